@@ -1,0 +1,52 @@
+#include "actions/command_runner.hpp"
+
+#include "errors/location_codes.hpp"
+
+namespace loramenu {
+
+std::vector<std::string> interpreter_argv(const std::vector<std::string>& environment,
+                                          const std::string& text) {
+  constexpr std::string_view key = "COMSPEC=";
+  std::string interpreter = "/bin/sh";
+  for (const std::string& entry : environment) {
+    if (entry.compare(0, key.size(), key) == 0) {
+      interpreter = entry.substr(key.size());
+      break;
+    }
+  }
+  if (text.empty()) return {interpreter};
+  return {interpreter, "-c", text};
+}
+
+void run_command_line(Program& program, const std::string& text) {
+  if (text.size() > longest_command) raise_failure(5);
+  const std::vector<std::string> argv = interpreter_argv(program.system.environment(), text);
+  // The command gets the screen as the program left it, with the cursor
+  // shown where it is.
+  program.console.set_cursor_shape(CursorShape::Underline);
+  program.console.present();
+  const host::StartResult result = program.system.run_program(argv);
+  program.console.set_cursor_shape(CursorShape::Hidden);
+  // Whatever the command left on the terminal is not what the model holds.
+  program.console.invalidate();
+  if (result == host::StartResult::NoMemory) raise_failure(7);
+  if (result == host::StartResult::Failed) raise_failure(5);
+}
+
+Next run_command_entry(Program& program, const std::string& text) {
+  TextScreen& s = program.screen();
+  program.step(loc::run_reset_window);
+  s.reset_window();
+  program.step(loc::run_clear);
+  s.clear_window();
+  program.step(loc::run_cursor);
+  s.set_cursor(1, 1);
+  program.step(loc::run_command);
+  run_command_line(program, text);
+  program.step(loc::run_clear_after);
+  s.set_colours(7, 0);
+  s.clear_window();
+  return {RestartPoint::DisplayRestart};
+}
+
+}  // namespace loramenu

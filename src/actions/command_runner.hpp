@@ -1,0 +1,30 @@
+// Running an entry's argument as one command line through the command
+// interpreter: the screen cleared before, the terminal handed to the
+// interpreter while it runs, the screen cleared after and the display
+// rebuilt. How the command ended is never looked at.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "control/program.hpp"
+
+namespace loramenu {
+
+constexpr std::size_t longest_command = 124;
+
+Next run_command_entry(Program& program, const std::string& text);
+
+// Runs the text and returns when the interpreter has ended; raises 5 for a
+// text that is too long or an interpreter that cannot be started, 7 when
+// there is no memory to start it.
+void run_command_line(Program& program, const std::string& text);
+
+// The interpreter and its arguments: the first environment entry that
+// begins exactly with COMSPEC= names it, else /bin/sh; "-c" and the text
+// unchanged, or nothing for an empty text.
+std::vector<std::string> interpreter_argv(const std::vector<std::string>& environment,
+                                          const std::string& text);
+
+}  // namespace loramenu

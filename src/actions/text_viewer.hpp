@@ -1,0 +1,22 @@
+// The text viewer: a file paged sixteen lines at a time in rows 7 to 24
+// under a title bar on row 6, forward only, until Q or the end of the file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "control/program.hpp"
+
+namespace loramenu {
+
+inline constexpr std::string_view documentation_title =
+    "                                 DOCUMENTATION                                  ";
+inline constexpr std::string_view listing_title =
+    "                                LISTING OF FILES                                ";
+
+Next view_text_file(Program& program, std::string_view title, const std::string& file_name);
+
+static_assert(documentation_title.size() == 80);
+static_assert(listing_title.size() == 80);
+
+}  // namespace loramenu

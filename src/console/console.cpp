@@ -1,0 +1,58 @@
+#include "console/console.hpp"
+
+namespace loramenu {
+
+Console::Console(host::TerminalOutput& terminal) : terminal_(terminal) {
+  screen_.set_beep_listener(this);
+  resizes_seen_ = terminal_.resize_count();
+}
+
+void Console::present() {
+  if (!terminal_.attached()) return;
+  direct_output_ = false;
+  if (const unsigned resizes = terminal_.resize_count(); resizes != resizes_seen_) {
+    resizes_seen_ = resizes;
+    renderer_.invalidate();
+  }
+  const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_};
+  const std::string bytes = renderer_.render(screen_, cursor, terminal_.size());
+  if (!bytes.empty()) terminal_.write(bytes);
+}
+
+void Console::beep() {
+  ++beeps_;
+  present();
+  if (terminal_.attached()) terminal_.write("\a");
+}
+
+namespace {
+std::string cursor_move(const TextScreen& screen) {
+  const int col = screen.cursor_col() > TextScreen::cols ? TextScreen::cols : screen.cursor_col();
+  return "\x1b[" + std::to_string(screen.cursor_row()) + ";" + std::to_string(col) + "H";
+}
+}  // namespace
+
+void Console::console_output(std::string_view text) {
+  if (!terminal_.attached()) return;
+  std::string bytes;
+  if (!direct_output_) {
+    // After the frame, from where the console's cursor is; later texts
+    // follow on from where the one before them ended.
+    present();
+    bytes = cursor_move(screen_);
+    direct_output_ = true;
+    renderer_.invalidate();
+  }
+  bytes += text;
+  terminal_.write(bytes);
+}
+
+void Console::finish(bool cursor_at_console) {
+  if (!terminal_.attached()) return;
+  if (direct_output_ || !cursor_at_console) return;
+  shape_ = CursorShape::Hidden;
+  present();
+  terminal_.write(cursor_move(screen_));
+}
+
+}  // namespace loramenu

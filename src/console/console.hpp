@@ -1,0 +1,56 @@
+// The console: the screen model, the renderer and the terminal they draw
+// on. It decides when the model is shown (before every wait, before a
+// command, at the end), sounds the bell after what was drawn before it, and
+// sends the texts that go out through the system's console output.
+#pragma once
+
+#include <string_view>
+
+#include "console/frame_renderer.hpp"
+#include "console/text_screen.hpp"
+#include "host/terminal_output.hpp"
+
+namespace loramenu {
+
+class Console : public BeepListener {
+ public:
+  explicit Console(host::TerminalOutput& terminal);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  TextScreen& screen() { return screen_; }
+  const TextScreen& screen() const { return screen_; }
+
+  // Sends what changed since the last frame.
+  void present();
+  // The cursor's look from the next frame on: hidden except while a line
+  // entry waits.
+  void set_cursor_shape(CursorShape shape) { shape_ = shape; }
+  CursorShape cursor_shape() const { return shape_; }
+  // The terminal shows something else now: paint it all again.
+  void invalidate() { renderer_.invalidate(); }
+
+  void beep() override;
+  int beeps() const { return beeps_; }
+
+  // Text through the system's console output: after the frame, from the
+  // console's cursor, straight to the terminal.
+  void console_output(std::string_view text);
+
+  // The last frame before the program ends; the cursor is put where the
+  // console has it unless a text went out through the console output.
+  void finish(bool cursor_at_console);
+
+  host::TerminalOutput& terminal() { return terminal_; }
+
+ private:
+  TextScreen screen_;
+  FrameRenderer renderer_;
+  host::TerminalOutput& terminal_;
+  CursorShape shape_ = CursorShape::Hidden;
+  unsigned resizes_seen_ = 0;
+  int beeps_ = 0;
+  bool direct_output_ = false;  // the console output has written since the last frame
+};
+
+}  // namespace loramenu

@@ -1,0 +1,280 @@
+#include "console/keyboard.hpp"
+
+#include <algorithm>
+
+namespace loramenu {
+
+bool is_meaningful_key(const KeyText& key) {
+  if (key.size() == 1) return static_cast<std::uint8_t>(key[0]) != 253;
+  if (!is_extended(key)) return false;
+  const int code = extended_code(key);
+  return code == 3 || code == 15 || (code >= 16 && code <= 25) || (code >= 30 && code <= 38) ||
+         (code >= 44 && code <= 50) || (code >= 59 && code <= 68) || (code >= 71 && code <= 73) ||
+         code == 75 || code == 77 || (code >= 79 && code <= 140);
+}
+
+namespace {
+std::optional<ArrowEvent> arrow_of(const KeyText& key) {
+  if (!is_extended(key)) return std::nullopt;
+  if (extended_code(key) == ext::up) return ArrowEvent::Up;
+  if (extended_code(key) == ext::down) return ArrowEvent::Down;
+  return std::nullopt;
+}
+std::size_t index(ArrowEvent e) { return static_cast<std::size_t>(e); }
+}  // namespace
+
+void Keyboard::key_pressed(const KeyText& key) {
+  {
+    Lock lock(mutex_);
+    if (auto arrow = arrow_of(key); arrow && events_[index(*arrow)].trapping != Trapping::Off) {
+      // Taken out of the key stream at once, whatever the program is doing.
+      events_[index(*arrow)].latch = true;
+    } else if (!redirected_) {
+      buffer_.push_back(key);
+    } else {
+      return;  // with redirected input, terminal keys other than the trapped arrows go nowhere
+    }
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::input_byte(std::uint8_t byte) {
+  {
+    Lock lock(mutex_);
+    input_.push_back(byte);
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::input_ended() {
+  {
+    Lock lock(mutex_);
+    input_ended_ = true;
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::break_pressed() {
+  {
+    Lock lock(mutex_);
+    break_request_ = true;
+    woken_ = true;
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::wake() {
+  {
+    Lock lock(mutex_);
+    woken_ = true;
+  }
+  arrived_.notify_all();
+}
+
+void Keyboard::set_redirected(bool redirected) {
+  Lock lock(mutex_);
+  redirected_ = redirected;
+}
+
+bool Keyboard::redirected() const {
+  Lock lock(mutex_);
+  return redirected_;
+}
+
+bool Keyboard::source_has_key(const Lock&) const {
+  return redirected_ ? !input_.empty() : !buffer_.empty();
+}
+
+bool Keyboard::ended(const Lock&) const { return redirected_ && input_.empty() && input_ended_; }
+
+std::optional<KeyText> Keyboard::take(Lock&) {
+  if (redirected_) {
+    if (input_.empty()) return std::nullopt;
+    const std::uint8_t byte = input_.front();
+    input_.pop_front();
+    return character_key(byte);
+  }
+  if (buffer_.empty()) return std::nullopt;
+  KeyText key = std::move(buffer_.front());
+  buffer_.pop_front();
+  return key;
+}
+
+void Keyboard::block(Lock& lock) {
+  const auto something_arrived = [&] {
+    return woken_ || source_has_key(lock) || ended(lock) || events_[0].latch || events_[1].latch;
+  };
+  if (something_arrived()) {
+    woken_ = false;
+    return;
+  }
+  lock.unlock();
+  if (before_wait_) before_wait_();
+  lock.lock();
+  if (idle_) {
+    lock.unlock();
+    idle_();
+  } else {
+    arrived_.wait(lock, something_arrived);
+    woken_ = false;
+    lock.unlock();
+  }
+  if (after_wait_) after_wait_();
+  lock.lock();
+}
+
+void Keyboard::wait() {
+  Lock lock(mutex_);
+  block(lock);
+}
+
+KeyText Keyboard::poll_key() {
+  Lock lock(mutex_);
+  for (;;) {
+    if (auto key = take(lock)) {
+      if (redirected_ || is_meaningful_key(*key)) return *key;
+      continue;
+    }
+    if (!redirected_) return {};
+    if (ended(lock)) throw InputEnded{};
+    // Redirected input: the poll gives the next byte rather than nothing, but
+    // an arrow press or a wake-up lets the program see to it first.
+    if (woken_ || events_[0].latch || events_[1].latch) {
+      woken_ = false;
+      return {};
+    }
+    block(lock);
+  }
+}
+
+KeyText Keyboard::read_key() {
+  Lock lock(mutex_);
+  for (;;) {
+    if (auto key = take(lock)) {
+      if (key->size() == 1 && (redirected_ || is_meaningful_key(*key))) return *key;
+      continue;
+    }
+    if (ended(lock)) throw InputEnded{};
+    block(lock);
+  }
+}
+
+bool Keyboard::key_waiting() {
+  Lock lock(mutex_);
+  if (redirected_) return !input_.empty();
+  while (!buffer_.empty() && !is_meaningful_key(buffer_.front())) buffer_.pop_front();
+  return !buffer_.empty();
+}
+
+KeyText Keyboard::next_key() {
+  Lock lock(mutex_);
+  for (;;) {
+    if (auto key = take(lock)) {
+      if (redirected_ || is_meaningful_key(*key)) return *key;
+      continue;
+    }
+    if (ended(lock)) throw InputEnded{};
+    block(lock);
+  }
+}
+
+KeyText Keyboard::any_key() {
+  Lock lock(mutex_);
+  const bool was_redirected = redirected_;
+  redirected_ = false;
+  while (buffer_.empty()) block(lock);
+  redirected_ = was_redirected;
+  KeyText key = std::move(buffer_.front());
+  buffer_.pop_front();
+  return key;
+}
+
+bool Keyboard::at_end_of_input() const {
+  Lock lock(mutex_);
+  return ended(lock);
+}
+
+void Keyboard::flush() {
+  Lock lock(mutex_);
+  buffer_.clear();
+}
+
+void Keyboard::enqueue_if_ready(ArrowEvent event, const Lock&) {
+  const Event& e = events_[index(event)];
+  if (e.pending && e.trapping == Trapping::On && e.handler &&
+      std::find(ready_.begin(), ready_.end(), event) == ready_.end())
+    ready_.push_back(event);
+}
+
+void Keyboard::dequeue(ArrowEvent event, const Lock&) {
+  ready_.erase(std::remove(ready_.begin(), ready_.end(), event), ready_.end());
+}
+
+void Keyboard::bind_arrow_event(ArrowEvent event, int handler) {
+  Lock lock(mutex_);
+  events_[index(event)].handler = handler;
+  enqueue_if_ready(event, lock);
+}
+
+void Keyboard::arrow_trapping_on(ArrowEvent event) {
+  Lock lock(mutex_);
+  events_[index(event)].trapping = Trapping::On;
+  enqueue_if_ready(event, lock);
+}
+
+void Keyboard::arrow_trapping_off(ArrowEvent event) {
+  Lock lock(mutex_);
+  Event& e = events_[index(event)];
+  e.trapping = Trapping::Off;
+  e.latch = false;
+  e.pending = false;
+  dequeue(event, lock);
+}
+
+Trapping Keyboard::trapping(ArrowEvent event) const {
+  Lock lock(mutex_);
+  return events_[index(event)].trapping;
+}
+
+std::optional<int> Keyboard::step_boundary(bool failure_being_handled) {
+  Lock lock(mutex_);
+  // Up before down when both were pressed since the last boundary.
+  for (ArrowEvent event : {ArrowEvent::Up, ArrowEvent::Down}) {
+    Event& e = events_[index(event)];
+    if (!e.latch) continue;
+    e.latch = false;
+    if (e.trapping == Trapping::Off || e.pending) continue;
+    e.pending = true;
+    enqueue_if_ready(event, lock);
+  }
+  if (failure_being_handled || ready_.empty()) return std::nullopt;
+  const ArrowEvent event = ready_.front();
+  ready_.pop_front();
+  Event& e = events_[index(event)];
+  e.pending = false;
+  e.trapping = Trapping::Suspended;
+  return e.handler;
+}
+
+bool Keyboard::break_requested() const {
+  Lock lock(mutex_);
+  return break_request_;
+}
+
+void Keyboard::clear_break_request() {
+  Lock lock(mutex_);
+  break_request_ = false;
+}
+
+void Keyboard::set_wait_hooks(std::function<void()> before, std::function<void()> after) {
+  Lock lock(mutex_);
+  before_wait_ = std::move(before);
+  after_wait_ = std::move(after);
+}
+
+void Keyboard::set_idle_hook(std::function<void()> idle) {
+  Lock lock(mutex_);
+  idle_ = std::move(idle);
+}
+
+}  // namespace loramenu

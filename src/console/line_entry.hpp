@@ -1,0 +1,33 @@
+// The prompted line entry: a prompt, a small line editor fed from the
+// keyboard buffer, and the parse of what was typed as one free-format text
+// field, asked again with "Redo from start" until it is one.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/frame_renderer.hpp"
+#include "console/key_text.hpp"
+#include "console/text_screen.hpp"
+
+namespace loramenu {
+
+// What the editor needs from the program around it.
+class LineEntryKeys {
+ public:
+  virtual ~LineEntryKeys() = default;
+  // Whether a key waits in the keyboard buffer.
+  virtual bool key_waiting() = 0;
+  // The next key. When none waits, a pending break request is acted on
+  // (this does not return then); otherwise the screen is shown with the
+  // cursor in this shape until a key comes. The end of redirected input
+  // raises error 62.
+  virtual KeyText wait_key(CursorShape shape) = 0;
+  // Ctrl+C: the break, at once. Does not return.
+  [[noreturn]] virtual void act_on_break() = 0;
+};
+
+// Writes the prompt at the cursor, reads one line and returns its field.
+std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt);
+
+}  // namespace loramenu

@@ -1,0 +1,123 @@
+// The program's spine: its program-wide state, the step boundaries, the
+// failure hand-over, and the restart loop that runs the start sequence from
+// one of its restart points and comes back to the menu. Every screen is a
+// procedure over this one object; none returns to its caller by an
+// ordinary return except to name the restart point that comes next.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "commands/command_table.hpp"
+#include "commands/input_files.hpp"
+#include "console/console.hpp"
+#include "console/keyboard.hpp"
+#include "console/line_entry.hpp"
+#include "errors/steps.hpp"
+#include "host/file_service.hpp"
+#include "host/system.hpp"
+#include "host/terminal_output.hpp"
+#include "menu/menu_state.hpp"
+
+namespace loramenu {
+
+struct Host {
+  host::TerminalOutput& terminal;
+  Keyboard& keyboard;
+  host::FileService& files;
+  host::System& system;
+};
+
+enum class RestartPoint {
+  ProgramStart,    // steps 1 to 8
+  FullRestart,     // steps 1 to 8, after a command could not be run
+  DisplayRestart,  // steps 3 to 8
+  ReloadRestart,   // steps 6 to 8
+  AfterLoad,       // steps 7 and 8: a failure reached the load's fallback late
+  MenuEntry,       // step 8
+  SlotState,       // the menu with a slot highlighted, entered by an arrow event
+};
+
+struct Next {
+  RestartPoint point;
+  int slot = 0;
+};
+
+// Ends the program: thrown by the exit screen, the break, the end of
+// redirected input and the fatal report, caught by run().
+struct ProgramEnd {
+  int exit_code = 0;
+  // The exit screen leaves the cursor where the screen model has it; the
+  // ways out that write through the console output leave it after the text.
+  bool cursor_at_console = true;
+  // Ended by this signal: the terminal is given back, then the program
+  // ends by the same signal.
+  int signal = 0;
+};
+
+// An arrow event delivered at a step boundary: control goes to its handler.
+struct ArrowDelivery {
+  int slot;
+};
+
+struct FailureState {
+  FailureHandler handler = FailureHandler::None;
+  bool handling = false;
+  ErrorNumber error = 0;
+  LocationCode location = 0;
+};
+
+class Program final : public StepControl, public LineEntryKeys {
+ public:
+  explicit Program(const Host& host);
+
+  // Runs from program start to the end, and tells how it ended.
+  ProgramEnd run();
+
+  // StepControl
+  void step(LocationCode code) override;
+  void install_handler(FailureHandler handler) override;
+  void take_failure(const Failure& failure) override;
+  void resume() override;
+
+  // LineEntryKeys
+  bool key_waiting() override;
+  KeyText wait_key(CursorShape shape) override;
+  [[noreturn]] void act_on_break() override;
+
+  // The step that is running, for failures that strike inside it.
+  LocationCode current_step() const { return current_step_; }
+  // Continues the running step under another code, without a boundary.
+  void continue_step(LocationCode code) { current_step_ = code; }
+
+  // Both arrow events off, as every path that leaves the menu does.
+  void arrows_off();
+
+  // "Hit any key to return to system", when both standard streams are the
+  // console, before a way out that does not use the exit screen.
+  void wait_before_return();
+
+  TextScreen& screen() { return console.screen(); }
+
+  Console console;
+  Keyboard& keyboard;
+  host::System& system;
+  InputFiles files;
+  CommandTable table;
+  FailureState failure;
+  std::string viewer_used;
+  std::array<std::string, 4> error_lines;
+  MenuState menu;
+
+ private:
+  Next run_from(Next next);
+  void check_termination();
+  Next hand_over(const Failure& failure);
+
+  LocationCode current_step_ = 0;
+};
+
+// Prompts through the program's keyboard.
+std::string prompt_line(Program& program, std::string_view prompt);
+
+}  // namespace loramenu

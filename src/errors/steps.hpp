@@ -1,0 +1,32 @@
+// The program's flow as numbered steps, and the hooks a subsystem needs to
+// take part in it: announcing each step (a point where arrow events may be
+// delivered and where a failure gets its location code), choosing the
+// failure handler, and taking over or finishing a failure it handles itself.
+// The program in control/ implements it; tests use small fakes.
+#pragma once
+
+#include "errors/failure.hpp"
+
+namespace loramenu {
+
+enum class FailureHandler { None, TableLoadFallback, ErrorPanel };
+
+class StepControl {
+ public:
+  virtual ~StepControl() = default;
+
+  // A step boundary: the step with this code begins now.
+  virtual void step(LocationCode code) = 0;
+
+  virtual void install_handler(FailureHandler handler) = 0;
+
+  // A handler has caught this failure: either the failure is handed over
+  // (the handling flag is set) or, when it may not be handled, the program
+  // ends with the fatal report and this does not return.
+  virtual void take_failure(const Failure& failure) = 0;
+
+  // The handler is done: the program resumes, the error number is 0 again.
+  virtual void resume() = 0;
+};
+
+}  // namespace loramenu

@@ -1,0 +1,158 @@
+#include "host/key_reader.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "host/signals.hpp"
+
+namespace loramenu::host {
+
+KeyReader::KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd)
+    : keyboard_(keyboard), terminal_(terminal), input_fd_(input_fd) {
+  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+}
+
+KeyReader::~KeyReader() {
+  stop();
+  for (int fd : wake_)
+    if (fd >= 0) ::close(fd);
+}
+
+void KeyReader::start() {
+  if (thread_.joinable()) return;
+  thread_ = std::thread([this] { run(); });
+}
+
+void KeyReader::poke() {
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+}
+
+void KeyReader::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  poke();
+  if (thread_.joinable()) thread_.join();
+}
+
+void KeyReader::pause() {
+  std::unique_lock lock(mutex_);
+  if (!thread_.joinable()) return;
+  pause_ = true;
+  poke();
+  changed_.wait(lock, [&] { return paused_ || stop_; });
+}
+
+void KeyReader::resume() {
+  {
+    std::lock_guard lock(mutex_);
+    pause_ = false;
+  }
+  poke();
+}
+
+void KeyReader::handle_signal(int signo) {
+  switch (signo) {
+    case SIGINT:
+      keyboard_.break_pressed();
+      break;
+    case SIGWINCH:
+      terminal_.note_resize();
+      keyboard_.wake();
+      break;
+    case SIGTERM:
+    case SIGHUP:
+    case SIGQUIT:
+      if (signo == SIGHUP) terminal_.note_gone();
+      termination_.store(signo);
+      if (const pid_t child = child_.load(); child > 0) kill(child, signo);
+      keyboard_.wake();
+      break;
+    default:
+      break;
+  }
+}
+
+void KeyReader::read_terminal() {
+  char bytes[4096];
+  const ssize_t n = ::read(terminal_.fd(), bytes, sizeof bytes);
+  if (n > 0) {
+    for (const KeyText& key : decoder_.feed({bytes, static_cast<std::size_t>(n)}))
+      keyboard_.key_pressed(key);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // The terminal is gone: nothing more will come from it.
+    terminal_.note_gone();
+    termination_.store(SIGHUP);
+    keyboard_.wake();
+  }
+}
+
+void KeyReader::read_input() {
+  unsigned char bytes[4096];
+  const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
+  if (n > 0) {
+    for (ssize_t i = 0; i < n; ++i) keyboard_.input_byte(bytes[i]);
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    input_done_ = true;
+    keyboard_.input_ended();
+  }
+}
+
+void KeyReader::run() {
+  const int signals = signal_pipe();
+  for (;;) {
+    bool paused;
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+      paused = pause_;
+      if (paused != paused_) {
+        paused_ = paused;
+        changed_.notify_all();
+      }
+    }
+    pollfd fds[4];
+    nfds_t count = 0;
+    fds[count++] = {wake_[0], POLLIN, 0};
+    const nfds_t signal_slot = count;
+    if (signals >= 0) fds[count++] = {signals, POLLIN, 0};
+    nfds_t terminal_slot = 99, input_slot = 99;
+    if (!paused && terminal_.attached()) {
+      terminal_slot = count;
+      fds[count++] = {terminal_.fd(), POLLIN, 0};
+    }
+    if (!paused && input_fd_ >= 0 && !input_done_) {
+      input_slot = count;
+      fds[count++] = {input_fd_, POLLIN, 0};
+    }
+    const int timeout = decoder_.waiting() ? KeyDecoder::escape_timeout_ms : -1;
+    const int ready = ::poll(fds, count, timeout);
+    if (ready < 0) continue;
+    if (ready == 0) {
+      for (const KeyText& key : decoder_.flush()) keyboard_.key_pressed(key);
+      continue;
+    }
+    if (fds[0].revents) {
+      char drain[64];
+      while (::read(wake_[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (signal_slot < count && fds[signal_slot].revents) {
+      unsigned char signos[64];
+      ssize_t n;
+      while ((n = ::read(signals, signos, sizeof signos)) > 0)
+        for (ssize_t i = 0; i < n; ++i) handle_signal(signos[i]);
+    }
+    if (terminal_slot < count && fds[terminal_slot].revents) read_terminal();
+    if (input_slot < count && fds[input_slot].revents) read_input();
+  }
+}
+
+}  // namespace loramenu::host

@@ -1,0 +1,62 @@
+// The thread that owns terminal input: it reads the terminal (and
+// redirected standard input), decodes keys and hands them to the keyboard
+// the moment they arrive, and turns the signal pipe into keyboard events
+// and termination requests. It can be paused while a command owns the
+// terminal, so that it never takes a key meant for the command.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <sys/types.h>
+#include <thread>
+
+#include "console/key_decoder.hpp"
+#include "console/keyboard.hpp"
+#include "host/real_terminal.hpp"
+
+namespace loramenu::host {
+
+class KeyReader {
+ public:
+  // input_fd: redirected standard input to read bytes from, or -1.
+  KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd);
+  ~KeyReader();
+  KeyReader(const KeyReader&) = delete;
+  KeyReader& operator=(const KeyReader&) = delete;
+
+  void start();
+  void stop();
+  // Returns once the thread reads neither the terminal nor standard input.
+  void pause();
+  void resume();
+
+  // The signal that asked the program to end, or 0.
+  int termination_signal() const { return termination_.load(); }
+  // While a command runs, termination requests are passed on to it.
+  void set_child(pid_t child) { child_.store(child); }
+
+ private:
+  void run();
+  void handle_signal(int signo);
+  void read_terminal();
+  void read_input();
+  void poke();
+
+  Keyboard& keyboard_;
+  RealTerminal& terminal_;
+  int input_fd_;
+  int wake_[2] = {-1, -1};
+  KeyDecoder decoder_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  bool pause_ = false;
+  bool paused_ = false;
+  bool input_done_ = false;
+  std::atomic<int> termination_{0};
+  std::atomic<pid_t> child_{0};
+};
+
+}  // namespace loramenu::host

@@ -1,0 +1,109 @@
+#include "host/real_system.hpp"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+extern char** environ;
+
+namespace loramenu::host {
+
+RealSystem::RealSystem(RealTerminal& terminal, KeyReader& reader)
+    : terminal_(terminal), reader_(reader) {}
+
+void RealSystem::standard_output(std::string_view bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+bool RealSystem::standard_streams_are_console() const {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+std::vector<std::string> RealSystem::environment() const {
+  std::vector<std::string> entries;
+  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+  return entries;
+}
+
+void RealSystem::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
+
+namespace {
+
+// While the command runs the program ignores the keyboard's interrupt and
+// quit signals, as a shell does for its foreground job; the command gets
+// every signal at its default.
+class SignalsIgnored {
+ public:
+  SignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &int_);
+    sigaction(SIGQUIT, &ignore, &quit_);
+  }
+  ~SignalsIgnored() {
+    sigaction(SIGINT, &int_, nullptr);
+    sigaction(SIGQUIT, &quit_, nullptr);
+  }
+
+ private:
+  struct sigaction int_ {}, quit_{};
+};
+
+}  // namespace
+
+StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
+  reader_.pause();
+  terminal_.give_back();
+
+  std::vector<char*> args;
+  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigfillset(&defaults);
+  sigdelset(&defaults, SIGKILL);
+  sigdelset(&defaults, SIGSTOP);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
+  StartResult result = StartResult::Ran;
+  {
+    SignalsIgnored ignored;
+    pid_t child = 0;
+    const int rc = posix_spawn(&child, args[0], nullptr, &attr, args.data(), environ);
+    if (rc != 0) {
+      result = (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
+    } else {
+      reader_.set_child(child);
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      }
+      reader_.set_child(0);
+    }
+  }
+  posix_spawnattr_destroy(&attr);
+
+  terminal_.take_back();
+  reader_.resume();
+  return result;
+}
+
+}  // namespace loramenu::host

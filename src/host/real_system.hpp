@@ -1,0 +1,28 @@
+// The real operating system behind host::System: standard output, the
+// environment, and commands started with the terminal handed over to them
+// and taken back afterwards.
+#pragma once
+
+#include "host/key_reader.hpp"
+#include "host/real_terminal.hpp"
+#include "host/system.hpp"
+
+namespace loramenu::host {
+
+class RealSystem final : public System {
+ public:
+  RealSystem(RealTerminal& terminal, KeyReader& reader);
+
+  void standard_output(std::string_view bytes) override;
+  bool standard_streams_are_console() const override;
+  std::vector<std::string> environment() const override;
+  void pause() override;
+  StartResult run_program(const std::vector<std::string>& argv) override;
+  int termination_signal() const override { return reader_.termination_signal(); }
+
+ private:
+  RealTerminal& terminal_;
+  KeyReader& reader_;
+};
+
+}  // namespace loramenu::host

@@ -1,0 +1,136 @@
+#include "host/real_terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace loramenu::host {
+
+namespace {
+
+// Kept outside the object so that a signal handler can reach them.
+int saved_fd = -1;
+termios saved_settings{};
+std::atomic<bool> settings_saved{false};
+std::atomic<bool> settings_changed{false};
+
+// Shown cursor with the terminal's own shape, colours reset.
+constexpr char restore_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h";
+
+// What a command may leave set, put back: colours, character set, scroll
+// region, origin, insert, cursor-key and keypad modes, mouse reporting,
+// bracketed paste, the alternate screen; autowrap on as terminals start.
+constexpr char reset_modes_sequence[] =
+    "\x1b[0m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l\x1b[?1l\x1b>"
+    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l"
+    "\x1b[?1049l\x1b[?7h\x1b[?25l";
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    } else {
+      return;
+    }
+  }
+}
+
+// A terminal setting change from a background process group would stop us
+// with SIGTTOU; the change is ours to make, so the signal is held off.
+int set_settings(int fd, const termios& settings) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  int rc;
+  do rc = tcsetattr(fd, TCSADRAIN, &settings);
+  while (rc < 0 && errno == EINTR);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return rc;
+}
+
+void clear_nonblocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
+RealTerminal::RealTerminal() {
+  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd_ >= 0 && tcgetattr(fd_, &saved_settings) == 0) {
+    saved_fd = fd_;
+    settings_saved.store(true);
+  }
+}
+
+RealTerminal::~RealTerminal() {
+  give_back();
+  if (fd_ >= 0) ::close(fd_);
+  saved_fd = -1;
+}
+
+void RealTerminal::write(std::string_view bytes) {
+  if (!attached()) return;
+  write_all(fd_, bytes.data(), bytes.size());
+}
+
+TerminalSize RealTerminal::size() const {
+  winsize ws{};
+  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_col, ws.ws_row};
+}
+
+void RealTerminal::take_over() {
+  if (fd_ < 0 || !settings_saved.load()) return;
+  termios raw = saved_settings;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_cflag |= CS8;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  clear_nonblocking(fd_);
+  set_settings(fd_, raw);
+  settings_changed.store(true);
+  raw_ = true;
+  write("\x1b[?25l");
+}
+
+void RealTerminal::give_back() {
+  if (!raw_) return;
+  raw_ = false;
+  if (fd_ < 0) return;
+  write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
+  clear_nonblocking(fd_);
+  if (settings_saved.load()) set_settings(fd_, saved_settings);
+  settings_changed.store(false);
+}
+
+void RealTerminal::take_back() {
+  if (fd_ < 0) return;
+  clear_nonblocking(fd_);
+  take_over();
+  write_all(fd_, reset_modes_sequence, sizeof reset_modes_sequence - 1);
+}
+
+void RealTerminal::emergency_restore() {
+  if (saved_fd < 0 || !settings_changed.load()) return;
+  [[maybe_unused]] const ssize_t n = ::write(saved_fd, restore_sequence, sizeof restore_sequence - 1);
+  tcsetattr(saved_fd, TCSANOW, &saved_settings);
+}
+
+}  // namespace loramenu::host

@@ -1,0 +1,51 @@
+// The controlling terminal: opened once at start, put into raw mode, given
+// the frames, and given back with the settings it had on every way out,
+// also from a signal or a crash. Without a terminal the program runs
+// headless and nothing is drawn.
+#pragma once
+
+#include <atomic>
+#include <string_view>
+
+#include "host/terminal_output.hpp"
+
+namespace loramenu::host {
+
+class RealTerminal final : public TerminalOutput {
+ public:
+  RealTerminal();
+  ~RealTerminal() override;
+  RealTerminal(const RealTerminal&) = delete;
+  RealTerminal& operator=(const RealTerminal&) = delete;
+
+  bool attached() const override { return fd_ >= 0 && !gone_.load(); }
+  void write(std::string_view bytes) override;
+  TerminalSize size() const override;
+  unsigned resize_count() const override { return resizes_.load(); }
+
+  int fd() const { return fd_; }
+  void note_resize() { resizes_.fetch_add(1); }
+  // The terminal has gone away (a hang-up, or it answers only with errors).
+  void note_gone() { gone_.store(true); }
+  bool gone() const { return gone_.load(); }
+
+  // Raw mode, cursor hidden, the screen cleared once.
+  void take_over();
+  // The settings found at start, the cursor shown with its default shape,
+  // colours reset. Done at most once per take-over.
+  void give_back();
+  // After a command: raw mode again, and every mode a command may have left
+  // behind put back to what the program draws with.
+  void take_back();
+
+  // Async-signal-safe: the settings found at start and a visible cursor.
+  static void emergency_restore();
+
+ private:
+  int fd_ = -1;
+  bool raw_ = false;
+  std::atomic<bool> gone_{false};
+  std::atomic<unsigned> resizes_{0};
+};
+
+}  // namespace loramenu::host

@@ -1,0 +1,25 @@
+// Where the frames go: the controlling terminal, or nowhere when there is
+// none. The real one lives in real_terminal; tests keep the bytes.
+#pragma once
+
+#include <string_view>
+
+namespace loramenu::host {
+
+struct TerminalSize {
+  int cols = 0;  // 0: not known; the screen is taken to fit
+  int rows = 0;
+};
+
+class TerminalOutput {
+ public:
+  virtual ~TerminalOutput() = default;
+  // False when the program runs headless: nothing is drawn.
+  virtual bool attached() const = 0;
+  virtual void write(std::string_view bytes) = 0;
+  virtual TerminalSize size() const = 0;
+  // Goes up by one each time the terminal reports a resize.
+  virtual unsigned resize_count() const = 0;
+};
+
+}  // namespace loramenu::host
