@@ -1,0 +1,135 @@
+#include "console/keyboard.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace loramenu {
+namespace {
+
+const KeyText up = extended_key(ext::up);
+const KeyText down = extended_key(ext::down);
+
+// A scenario is a string of actions: U/D press up/down, b a step boundary
+// (a delivery is recorded as the handler's number), +u/+d trapping on,
+// -u/-d trapping off, h a boundary while a failure is handled.
+std::string run(const std::string& script, Keyboard& kb) {
+  std::string delivered;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    if (c == 'U') kb.key_pressed(up);
+    if (c == 'D') kb.key_pressed(down);
+    if (c == 'b' || c == 'h') {
+      if (const auto handler = kb.step_boundary(c == 'h')) delivered += std::to_string(*handler);
+      else delivered += '.';
+    }
+    if (c == '+' || c == '-') {
+      const ArrowEvent e = script[++i] == 'u' ? ArrowEvent::Up : ArrowEvent::Down;
+      if (c == '+') kb.arrow_trapping_on(e);
+      else kb.arrow_trapping_off(e);
+    }
+  }
+  return delivered;
+}
+
+TEST(ArrowEvents, DeliveriesFollowLatchesTrappingAndBoundaries) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* delivered;
+  } cases[] = {
+      {"one press, one move", "+u+dDbb", "1."},
+      {"two presses between two boundaries move once", "+u+dDDbb", "1."},
+      {"up before down at the same boundary", "+u+dDUbbb", "01."},
+      {"a press during suspension waits for trapping on", "+u+dDbDbb+db", "1..1"},
+      {"a second press during suspension adds nothing", "+u+dDbDDbDb+dbb", "1..1."},
+      {"trapping off discards a latched press", "+u+dD-d+db", "."},
+      {"trapping off discards a pending press", "+u+dDbDb-d+db", "1.."},
+      {"presses while trapping is off are not events", "DUb+u+db", ".."},
+      {"no delivery while a failure is handled", "+u+dUhb", ".0"},
+  };
+  for (const Case& c : cases) {
+    Keyboard kb;
+    kb.bind_arrow_event(ArrowEvent::Up, 0);
+    kb.bind_arrow_event(ArrowEvent::Down, 1);
+    EXPECT_EQ(run(c.script, kb), c.delivered) << c.name;
+  }
+}
+
+TEST(ArrowEvents, TrappedArrowsNeverReachThePollButFreeOnesDo) {
+  Keyboard kb;
+  kb.arrow_trapping_on(ArrowEvent::Up);
+  kb.key_pressed(up);
+  kb.key_pressed(down);
+  EXPECT_EQ(kb.poll_key(), down);
+  EXPECT_EQ(kb.poll_key(), "");
+  kb.arrow_trapping_off(ArrowEvent::Up);
+  kb.key_pressed(up);
+  EXPECT_EQ(kb.poll_key(), up);
+}
+
+TEST(ArrowEvents, ASecondEventGoesToTheHandlerItHasByThen) {
+  Keyboard kb;
+  kb.bind_arrow_event(ArrowEvent::Up, 6);
+  kb.bind_arrow_event(ArrowEvent::Down, 0);
+  kb.arrow_trapping_on(ArrowEvent::Up);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  kb.key_pressed(down);
+  kb.key_pressed(up);
+  EXPECT_EQ(kb.step_boundary(false), 6);  // up first
+  // The handler of slot 6 binds its own neighbours and turns trapping on.
+  kb.bind_arrow_event(ArrowEvent::Up, 5);
+  kb.bind_arrow_event(ArrowEvent::Down, 7);
+  kb.arrow_trapping_on(ArrowEvent::Up);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  EXPECT_EQ(kb.step_boundary(false), 7);
+  EXPECT_EQ(kb.step_boundary(false), std::nullopt);
+}
+
+TEST(Keyboard, PollReadAndDroppedKeys) {
+  Keyboard kb;
+  for (const KeyText& key : {extended_key(1), character_key(253), extended_key(59),
+                             character_key('a'), extended_key(141), character_key('\r')})
+    kb.key_pressed(key);
+  EXPECT_EQ(kb.poll_key(), extended_key(59));  // Alt+Escape and code 253 are dropped
+  EXPECT_EQ(kb.read_key(), "a");
+  EXPECT_EQ(kb.read_key(), "\r");  // Ctrl+Up skipped
+  EXPECT_EQ(kb.poll_key(), "");
+}
+
+TEST(Keyboard, RedirectedInputGivesBytesThenEnds) {
+  Keyboard kb;
+  kb.set_redirected(true);
+  kb.input_byte('x');
+  kb.input_byte(0);
+  kb.input_ended();
+  kb.key_pressed(character_key('t'));  // terminal keys other than arrows go nowhere
+  EXPECT_EQ(kb.poll_key(), "x");
+  EXPECT_EQ(kb.poll_key(), std::string(1, '\0'));
+  EXPECT_TRUE(kb.at_end_of_input());
+  EXPECT_THROW(kb.poll_key(), InputEnded);
+  EXPECT_THROW(kb.read_key(), InputEnded);
+}
+
+TEST(Keyboard, WaitReturnsForKeysLatchesAndWakeUpsButNotAStandingBreak) {
+  Keyboard kb;
+  int idles = 0;
+  kb.set_idle_hook([&] {
+    ++idles;
+    if (idles == 1) kb.key_pressed(character_key('k'));
+    if (idles == 2) kb.wake();
+  });
+  kb.break_pressed();
+  kb.wait();  // the new break request wakes once
+  EXPECT_EQ(idles, 0);
+  kb.wait();  // a standing request does not: it waits for the key
+  EXPECT_EQ(idles, 1);
+  EXPECT_EQ(kb.read_key(), "k");
+  kb.wait();
+  EXPECT_EQ(idles, 2);
+  EXPECT_TRUE(kb.break_requested());
+}
+
+}  // namespace
+}  // namespace loramenu

@@ -1,0 +1,58 @@
+// A small terminal for tests: it applies the bytes the renderer sends and
+// keeps the cells as a terminal would show them. It understands only the
+// sequences the renderer may send and records anything else as a
+// violation, so a test can assert that nothing else ever goes out.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace loramenu::testing {
+
+struct TerminalCell {
+  std::string glyph = " ";
+  int fg = 7;   // PC colour number as the SGR gave it
+  int bg = 0;
+  bool blink = false;
+  bool operator==(const TerminalCell&) const = default;
+};
+
+class VirtualTerminal {
+ public:
+  VirtualTerminal(int cols = 80, int rows = 25);
+  void apply(std::string_view bytes);
+
+  const TerminalCell& cell(int row, int col) const { return cells_[idx(row, col)]; }
+  std::string row_text(int row) const;  // UTF-8
+  int cursor_row() const { return row_; }
+  int cursor_col() const { return col_; }
+  bool cursor_visible() const { return visible_; }
+  int cursor_shape() const { return shape_; }  // the DECSCUSR number
+  int clears() const { return clears_; }
+  int bells() const { return bells_; }
+  // Anything that is not one of the renderer's own sequences or a
+  // printable character: each entry says what and where.
+  const std::vector<std::string>& violations() const { return violations_; }
+
+ private:
+  std::size_t idx(int row, int col) const {
+    return static_cast<std::size_t>((row - 1) * cols_ + (col - 1));
+  }
+  void sgr(const std::string& params);
+  void put(const std::string& glyph);
+
+  int cols_, rows_;
+  std::vector<TerminalCell> cells_;
+  int row_ = 1, col_ = 1;
+  bool pending_wrap_ = false;
+  TerminalCell pen_;
+  bool visible_ = true;
+  int shape_ = 0;
+  int clears_ = 0;
+  int bells_ = 0;
+  std::vector<std::string> violations_;
+};
+
+}  // namespace loramenu::testing
