@@ -1,0 +1,201 @@
+// The whole program on the fake host: start, the menu and its keys, and the
+// ways out.
+#include <gtest/gtest.h>
+
+#include "errors/location_codes.hpp"
+#include "support/fake_host.hpp"
+
+namespace loramenu {
+namespace {
+
+using testing::FakeHost;
+using testing::rows_colours;
+using testing::rows_text;
+using testing::run_program;
+
+constexpr const char* missing_file_menu =
+    "    COMMANDS\n"
+    "\n"
+    " FIX ERROR\n"
+    " *\n"
+    " *\n"
+    " *\n"
+    " *\n"
+    " *\n"
+    " EXIT LORAMENU\n"
+    " ABOUT VANTOLA\n"
+    "\n"
+    "   Use  ^ v  to\n"
+    "  select command;\n"
+    "  RETURN  to run.\n";
+
+// The colours of a slot's row, columns 1 to 18: the red box (the name
+// bright when highlighted), the column left undrawn, and the blue shadow.
+std::string slot_row(std::size_t bright_length = 0) {
+  std::string colours = "7E";
+  for (std::size_t i = 0; i < 15; ++i) colours += i < bright_length ? "fE" : "7E";
+  return colours + "7A7B";
+}
+
+int highlighted_slot(const TextScreen& s) {
+  int found = -1;
+  for (int slot = 0; slot < 8; ++slot)
+    if (rows_colours(s, 10 + slot, 2, 2) == "fE") found = found < 0 ? slot : 99;
+  return found;
+}
+
+TEST(MenuProgram, StartWithoutCommandFileShowsTheFallbackTable) {
+  FakeHost fake;
+  Program program(fake.host());
+  EXPECT_FALSE(run_program(program).end);
+  const TextScreen& s = program.screen();
+  EXPECT_EQ(rows_text(s, 8, 21), missing_file_menu);
+  EXPECT_EQ(program.table[0], (CommandEntry{"FIX ERROR", "", "9"}));
+  EXPECT_EQ(program.table[6], (CommandEntry{"EXIT LORAMENU", "", "9"}));
+  EXPECT_EQ(program.table[7], (CommandEntry{"ABOUT VANTOLA", "VANTOLA.DAT", "7"}));
+  EXPECT_EQ(highlighted_slot(s), 0);
+  EXPECT_EQ(rows_colours(s, 10, 1, 18), slot_row(9));
+  EXPECT_EQ(rows_colours(s, 11, 1, 18), slot_row());
+  EXPECT_EQ(rows_colours(s, 8, 15, 18), "fEfE7A7B");
+  EXPECT_EQ(rows_colours(s, 9, 17, 18), "7A7B");
+  EXPECT_EQ(rows_colours(s, 18, 17, 18), "7A7B");
+  EXPECT_EQ(rows_colours(s, 19, 8, 12), "7BfB*fB*fB*7B");
+  EXPECT_EQ(rows_colours(s, 21, 2, 9), "7BfB*fB*fB*fB*fB*fB*7B");
+  // What the terminal shows is what the model holds.
+  EXPECT_EQ(fake.terminal.shown.row_text(10).substr(0, 10), " FIX ERROR");
+  EXPECT_TRUE(fake.terminal.shown.violations().empty());
+}
+
+TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
+  struct Case {
+    const char* keys;  // u and d
+    int slot;
+  } cases[] = {{"d", 1}, {"u", 7}, {"uud", 7}, {"ud", 0}, {"dddddddd", 0}, {"uuuuuuuuu", 7}};
+  for (const Case& c : cases) {
+    FakeHost fake;
+    for (const char* k = c.keys; *k; ++k) (*k == 'u' ? fake.up() : fake.down());
+    Program program(fake.host());
+    run_program(program);
+    EXPECT_EQ(highlighted_slot(program.screen()), c.slot) << c.keys;
+    EXPECT_EQ(program.menu.slot, c.slot) << c.keys;
+  }
+}
+
+TEST(MenuProgram, OnlyTheThreeRowsAroundTheHighlightAreRewritten) {
+  FakeHost fake;
+  fake.up();
+  Program program(fake.host());
+  run_program(program);
+  const TextScreen& s = program.screen();
+  EXPECT_EQ(rows_colours(s, 17, 1, 18), slot_row(13));  // slot 7, now highlighted
+  EXPECT_EQ(rows_colours(s, 10, 1, 18), slot_row());
+  EXPECT_EQ(rows_colours(s, 16, 1, 18), slot_row());
+}
+
+TEST(MenuProgram, KeysOtherThanReturnDoNothing) {
+  FakeHost fake;
+  fake.type("abc q\x1b\t").press(extended_key(ext::f1)).press(extended_key(ext::left))
+      .press(extended_key(ext::page_down));
+  Program program(fake.host());
+  EXPECT_FALSE(run_program(program).end);
+  EXPECT_EQ(highlighted_slot(program.screen()), 0);
+  EXPECT_EQ(rows_text(program.screen(), 8, 21), missing_file_menu);
+}
+
+TEST(MenuProgram, ReturnOnTheExitSlotLeavesThroughTheExitScreen) {
+  FakeHost fake;
+  fake.up().up().enter();
+  Program program(fake.host());
+  const auto end = run_program(program).end;
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exit_code, 0);
+  EXPECT_TRUE(end->cursor_at_console);
+  const TextScreen& s = program.screen();
+  EXPECT_EQ(rows_text(s, 1, 3),
+            " VANTOLA Shareware Thank you for using LORAMENU. Please register your copy.\n\n\n");
+  EXPECT_EQ(rows_colours(s, 1, 8, 12), "fBfBeBeBeB");
+  EXPECT_EQ(rows_colours(s, 1, 19, 21), "eB7B7B");
+  EXPECT_EQ(rows_colours(s, 1, 78, 80), "7B7A7A");
+  EXPECT_EQ(rows_text(s, 2, 25), std::string(24, '\n'));
+  EXPECT_EQ(s.cursor_row(), 2);
+  EXPECT_EQ(s.cursor_col(), 1);
+}
+
+TEST(MenuProgram, AReturnTypedAheadActsAtTheFirstPoll) {
+  FakeHost fake;
+  // At the about panel's prompt two RETURNs arrive at once: the first ends
+  // the prompt, the second picks slot 0 ("FIX ERROR") straight away.
+  fake.up().enter().type("\r\r");
+  Program program(fake.host());
+  run_program(program);
+  EXPECT_EQ(program.screen().row_text(13).substr(29, 35), " * COMMAND FUNCTION PROBLEM.... *  ");
+}
+
+TEST(MenuProgram, ABreakAtTheMenuEndsTheProgramAtTheNextPrompt) {
+  for (const bool console : {false, true}) {
+    FakeHost fake;
+    fake.system.console = console;
+    fake.then([&] { fake.keyboard.break_pressed(); }).up().enter();
+    if (console) fake.press(character_key('x'));
+    Program program(fake.host());
+    const auto end = run_program(program).end;
+    ASSERT_TRUE(end) << console;
+    EXPECT_EQ(end->exit_code, 0);
+    EXPECT_FALSE(end->cursor_at_console);
+    const std::string& bytes = fake.terminal.bytes;
+    const auto brk = bytes.find("*Break*");
+    ASSERT_NE(brk, std::string::npos);
+    // The about panel was drawn before the break was acted on.
+    EXPECT_NE(bytes.rfind("products include:", brk), std::string::npos);
+    EXPECT_EQ(bytes.find("Hit any key to return to system") != std::string::npos, console);
+    EXPECT_EQ(fake.system.pauses, console ? 1 : 0);
+  }
+}
+
+TEST(MenuProgram, CtrlCAtAPromptIsABreak) {
+  FakeHost fake;
+  fake.up().enter().type("ab\x03");
+  Program program(fake.host());
+  const auto end = run_program(program).end;
+  ASSERT_TRUE(end);
+  EXPECT_NE(fake.terminal.bytes.find("*Break*"), std::string::npos);
+}
+
+TEST(MenuProgram, TheEndOfRedirectedInputEndsTheProgramQuietly) {
+  FakeHost fake;
+  fake.keyboard.set_redirected(true);
+  fake.then([&] {
+    fake.keyboard.input_byte('x');
+    fake.keyboard.input_ended();
+  });
+  Program program(fake.host());
+  const auto end = run_program(program).end;
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exit_code, 0);
+  EXPECT_EQ(fake.system.out, "");
+}
+
+TEST(MenuProgram, RedirectedInputEndingAtPromptsGivesTheErrorPanelThenTheFatalReport) {
+  FakeHost fake;
+  fake.keyboard.set_redirected(true);
+  // The arrow still comes from the terminal; RETURN and the end from input.
+  fake.up().then([&] {
+    fake.keyboard.input_byte('\r');
+    fake.keyboard.input_ended();
+  });
+  Program program(fake.host());
+  const auto end = run_program(program).end;
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exit_code, 0);
+  // The about panel's prompt failed; the error panel showed it; its own
+  // prompt then failed, which no handler may take.
+  const TextScreen& s = program.screen();
+  EXPECT_EQ(s.row_text(10).substr(24, 31), "VANTOLA ERROR CODE  62 - 6090  ");
+  EXPECT_EQ(s.row_text(13).substr(24, 27), "CALL VANTOLA FOR ASSISTANCE");
+  EXPECT_EQ(fake.system.out,
+            "\r\nInput past end of file in line 7070 of module LORAMENU at address " +
+                loc::address_of(7070) + "\r\n");
+}
+
+}  // namespace
+}  // namespace loramenu

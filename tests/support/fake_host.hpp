@@ -1,0 +1,97 @@
+// The whole program on a fake host: a terminal that keeps every byte (and a
+// virtual terminal showing them), a system that records what it was asked
+// to run, in-memory files, and a keyboard fed from a script, one action
+// each time the program would wait. When the script runs out the run stops.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/keyboard.hpp"
+#include "control/program.hpp"
+#include "host/system.hpp"
+#include "host/terminal_output.hpp"
+#include "support/fake_file_service.hpp"
+#include "support/virtual_terminal.hpp"
+
+namespace loramenu::testing {
+
+class FakeTerminal final : public host::TerminalOutput {
+ public:
+  bool attached() const override { return attached_; }
+  void write(std::string_view bytes) override;
+  host::TerminalSize size() const override { return size_; }
+  unsigned resize_count() const override { return resizes_; }
+
+  void resize(int cols, int rows);
+
+  bool attached_ = true;
+  std::string bytes;
+  VirtualTerminal shown;
+  host::TerminalSize size_{80, 25};
+  unsigned resizes_ = 0;
+};
+
+class FakeSystem final : public host::System {
+ public:
+  void standard_output(std::string_view bytes) override { out += bytes; }
+  bool standard_streams_are_console() const override { return console; }
+  std::vector<std::string> environment() const override { return env; }
+  void pause() override { ++pauses; }
+  host::StartResult run_program(const std::vector<std::string>& argv) override;
+  int termination_signal() const override { return signal; }
+
+  std::string out;
+  bool console = false;
+  std::vector<std::string> env;
+  int pauses = 0;
+  int signal = 0;
+  std::vector<std::vector<std::string>> runs;
+  host::StartResult result = host::StartResult::Ran;
+  std::function<void()> while_running;  // e.g. rewrite the command file
+};
+
+// Thrown when the program waits and the script has nothing more.
+struct ScriptEnded {};
+
+class FakeHost {
+ public:
+  FakeHost();
+  Host host() { return Host{terminal, keyboard, files, system}; }
+
+  // Script actions, run one per wait of the program.
+  FakeHost& then(std::function<void()> action);
+  FakeHost& press(const KeyText& key);          // one key from the terminal
+  FakeHost& type(const std::string& keys);      // several keys typed ahead at once
+  FakeHost& up();
+  FakeHost& down();
+  FakeHost& enter() { return press(character_key('\r')); }
+
+  void command_file(const std::string& contents) { files.add_file("C:\\LORAMENU.CMD", contents); }
+
+  FakeTerminal terminal;
+  Keyboard keyboard;
+  FakeFileService files;
+  FakeSystem system;
+  std::deque<std::function<void()>> script;
+  int waits = 0;
+};
+
+// A program run on a fake host until it ends or its script runs out.
+struct Run {
+  std::optional<ProgramEnd> end;  // empty: still running when the script ran out
+};
+Run run_program(Program& program);
+
+// The text of screen rows as the model holds them, one line per row, with
+// trailing spaces dropped.
+std::string rows_text(const TextScreen& screen, int first, int last);
+// One letter per cell for its attribute: the foreground as 0-9a-f, the
+// background as a letter A-H (black to grey), then '*' when it blinks, all
+// written as "fB" pairs.
+std::string rows_colours(const TextScreen& screen, int row, int first_col, int last_col);
+
+}  // namespace loramenu::testing
