@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <string>
 
 #include "console/keyboard.hpp"
@@ -14,8 +15,31 @@
 #include "host/real_terminal.hpp"
 #include "host/signals.hpp"
 
-int main() {
+namespace {
+
+constexpr char help_text[] =
+    "Usage: loramenu\n"
+    "A full-screen menu of the programs and documents named in LORAMENU.CMD in the\n"
+    "current directory. Up and Down move the highlight, RETURN acts on it.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
   using namespace loramenu;
+
+  // The program takes no arguments; these two answer and leave, any other
+  // is ignored.
+  if (argc > 1) {
+    const std::string arg = argv[1];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(help_text, stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("loramenu " LORAMENU_VERSION);
+      return 0;
+    }
+  }
 
   char cwd[PATH_MAX];
   const std::string start_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
