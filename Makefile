@@ -38,3 +38,8 @@ install: build
 
 clean:
 	rm -rf $(BUILD) build-*
+
+bench: | $(BUILD)/build.ninja
+	cmake -S . -B $(BUILD) -DLORAMENU_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target loramenu_bench loramenu
+	$(BUILD)/bench/loramenu_bench --benchmark_counters_tabular=true
