@@ -104,21 +104,21 @@ void Keyboard::block(Lock& lock) {
   const auto something_arrived = [&] {
     return woken_ || source_has_key(lock) || ended(lock) || events_[0].latch || events_[1].latch;
   };
-  if (something_arrived()) {
-    woken_ = false;
-    return;
+  if (!something_arrived()) {
+    lock.unlock();
+    if (before_wait_) before_wait_();
+    lock.lock();
+    if (idle_) {
+      lock.unlock();
+      idle_();
+      lock.lock();
+    } else {
+      arrived_.wait(lock, something_arrived);
+    }
   }
+  woken_ = false;
+  // Whatever woke us, the program looks at what else may need it.
   lock.unlock();
-  if (before_wait_) before_wait_();
-  lock.lock();
-  if (idle_) {
-    lock.unlock();
-    idle_();
-  } else {
-    arrived_.wait(lock, something_arrived);
-    woken_ = false;
-    lock.unlock();
-  }
   if (after_wait_) after_wait_();
   lock.lock();
 }

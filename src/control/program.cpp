@@ -18,6 +18,7 @@ Program::Program(const Host& host)
 }
 
 void Program::check_termination() {
+  system.handle_pending_signals();
   if (const int signal = system.termination_signal()) {
     files.close_all_files();
     throw ProgramEnd{128 + signal, true, signal};

@@ -75,6 +75,19 @@ void KeyReader::handle_signal(int signo) {
       if (const pid_t child = child_.load(); child > 0) kill(child, signo);
       keyboard_.wake();
       break;
+    case SIGTSTP:
+      // While a command runs, it is the command's stop; the wait for it
+      // sees the stop and follows.
+      if (child_.load() <= 0) {
+        stop_request_.store(true);
+        keyboard_.wake();
+      }
+      break;
+    case SIGCONT:
+      continued_.store(true);
+      terminal_.note_resize();
+      keyboard_.wake();
+      break;
     default:
       break;
   }

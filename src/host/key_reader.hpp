@@ -35,6 +35,10 @@ class KeyReader {
   int termination_signal() const { return termination_.load(); }
   // While a command runs, termination requests are passed on to it.
   void set_child(pid_t child) { child_.store(child); }
+  // A stop was asked for from outside (SIGTSTP), or the program was
+  // continued after a stop it did not make itself (SIGCONT).
+  bool take_stop_request() { return stop_request_.exchange(false); }
+  bool take_continued() { return continued_.exchange(false); }
 
  private:
   void run();
@@ -57,6 +61,8 @@ class KeyReader {
   bool input_done_ = false;
   std::atomic<int> termination_{0};
   std::atomic<pid_t> child_{0};
+  std::atomic<bool> stop_request_{false};
+  std::atomic<bool> continued_{false};
 };
 
 }  // namespace loramenu::host

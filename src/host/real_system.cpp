@@ -65,6 +65,29 @@ class SignalsIgnored {
 
 }  // namespace
 
+namespace {
+
+// Stops this process as job control does, the terminal given back first;
+// returns once the shell has continued it.
+void stop_like_a_job(RealTerminal& terminal) {
+  terminal.give_back();
+  kill(getpid(), SIGSTOP);
+  terminal.take_back();
+  terminal.note_resize();  // the screen is not ours any more: paint it again
+}
+
+}  // namespace
+
+void RealSystem::handle_pending_signals() {
+  if (reader_.take_stop_request()) {
+    stop_like_a_job(terminal_);
+    reader_.take_continued();
+  }
+  // Continued after a stop from outside: the terminal may have been changed
+  // meanwhile.
+  if (reader_.take_continued()) terminal_.take_back();
+}
+
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   reader_.pause();
   terminal_.give_back();
@@ -93,8 +116,18 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
       result = (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
     } else {
       reader_.set_child(child);
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+      for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(child, &status, WUNTRACED);
+        if (done < 0 && errno == EINTR) continue;
+        if (done == child && WIFSTOPPED(status)) {
+          // The command was stopped by job control: stop with it, so that
+          // the shell sees the job stopped, and continue it with us.
+          kill(getpid(), SIGSTOP);
+          kill(child, SIGCONT);
+          continue;
+        }
+        break;
       }
       reader_.set_child(0);
     }

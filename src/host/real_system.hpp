@@ -19,6 +19,7 @@ class RealSystem final : public System {
   void pause() override;
   StartResult run_program(const std::vector<std::string>& argv) override;
   int termination_signal() const override { return reader_.termination_signal(); }
+  void handle_pending_signals() override;
 
  private:
   RealTerminal& terminal_;

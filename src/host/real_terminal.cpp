@@ -94,8 +94,26 @@ TerminalSize RealTerminal::size() const {
   return {ws.ws_col, ws.ws_row};
 }
 
+namespace {
+
+// Started in the background, the program waits to be brought to the
+// foreground before it takes the terminal, as job control expects.
+void wait_for_foreground(int fd) {
+  for (;;) {
+    const pid_t foreground = tcgetpgrp(fd);
+    if (foreground < 0 || foreground == getpgrp()) return;
+    struct sigaction current {};
+    sigaction(SIGTTOU, nullptr, &current);
+    if (current.sa_handler == SIG_IGN) return;
+    kill(0, SIGTTOU);
+  }
+}
+
+}  // namespace
+
 void RealTerminal::take_over() {
   if (fd_ < 0 || !settings_saved.load()) return;
+  wait_for_foreground(fd_);
   termios raw = saved_settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);

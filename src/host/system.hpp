@@ -27,6 +27,9 @@ class System {
   virtual StartResult run_program(const std::vector<std::string>& argv) = 0;
   // A signal that asks the program to end (terminate, hang-up, quit), or 0.
   virtual int termination_signal() const = 0;
+  // Deals with signals that need the program's thread but not the program:
+  // a stop from job control (terminal given back, stopped, taken again).
+  virtual void handle_pending_signals() = 0;
 };
 
 }  // namespace loramenu::host

@@ -43,6 +43,7 @@ class FakeSystem final : public host::System {
   void pause() override { ++pauses; }
   host::StartResult run_program(const std::vector<std::string>& argv) override;
   int termination_signal() const override { return signal; }
+  void handle_pending_signals() override {}
 
   std::string out;
   bool console = false;
