@@ -1,5 +1,6 @@
 // Wires the real host into the program and gives the terminal back on the
 // way out, however the program ends.
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -40,6 +41,11 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+
+  // A standard stream that is closed at start must not become the first
+  // file the program opens.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+    if (fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
 
   char cwd[PATH_MAX];
   const std::string start_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
