@@ -372,6 +372,7 @@ Step decode_one(std::string_view s, bool quiet) {
 }  // namespace
 
 std::size_t KeyDecoder::decode(std::string_view data, bool quiet, std::vector<KeyText>& keys) {
+  keys.reserve(keys.size() + data.size());
   std::size_t i = 0;
   while (i < data.size()) {
     if (skipping_) {
@@ -382,6 +383,11 @@ std::size_t KeyDecoder::decode(std::string_view data, bool quiet, std::vector<Ke
       }
       skipping_ = false;
       if (is_final_byte(b)) ++i;
+      continue;
+    }
+    if (const std::uint8_t b = byte_at(data, i); b >= 0x20 && b < 0x7F) {
+      keys.push_back(character_key(b));  // the common case: typed or pasted text
+      ++i;
       continue;
     }
     Step step = decode_one(data.substr(i), quiet);
