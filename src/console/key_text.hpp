@@ -23,7 +23,8 @@ constexpr std::uint8_t ctrl_2 = 3, shift_tab = 15, f1 = 59, f10 = 68, home = 71,
                        page_up = 73, left = 75, right = 77, end = 79, down = 80, page_down = 81,
                        insert = 82, del = 83, ctrl_prtsc = 114, ctrl_left = 115, ctrl_right = 116,
                        ctrl_end = 117, ctrl_page_down = 118, ctrl_home = 119, ctrl_page_up = 132,
-                       f11 = 133, f12 = 134;
+                       f11 = 133, f12 = 134, ctrl_up = 141, ctrl_down = 145, alt_up = 152,
+                       alt_down = 160;
 }  // namespace ext
 
 }  // namespace loramenu

@@ -14,11 +14,21 @@ bool is_meaningful_key(const KeyText& key) {
 }
 
 namespace {
+// The arrow keys raise their events whatever Shift, Ctrl or Alt is held.
 std::optional<ArrowEvent> arrow_of(const KeyText& key) {
   if (!is_extended(key)) return std::nullopt;
-  if (extended_code(key) == ext::up) return ArrowEvent::Up;
-  if (extended_code(key) == ext::down) return ArrowEvent::Down;
-  return std::nullopt;
+  switch (extended_code(key)) {
+    case ext::up:
+    case ext::ctrl_up:
+    case ext::alt_up:
+      return ArrowEvent::Up;
+    case ext::down:
+    case ext::ctrl_down:
+    case ext::alt_down:
+      return ArrowEvent::Down;
+    default:
+      return std::nullopt;
+  }
 }
 std::size_t index(ArrowEvent e) { return static_cast<std::size_t>(e); }
 }  // namespace

@@ -87,6 +87,23 @@ TEST(ArrowEvents, ASecondEventGoesToTheHandlerItHasByThen) {
   EXPECT_EQ(kb.step_boundary(false), std::nullopt);
 }
 
+TEST(ArrowEvents, ModifiersMakeNoDifferenceToTheEvents) {
+  Keyboard kb;
+  kb.bind_arrow_event(ArrowEvent::Up, 0);
+  kb.bind_arrow_event(ArrowEvent::Down, 1);
+  kb.arrow_trapping_on(ArrowEvent::Up);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  std::string delivered;
+  for (std::uint8_t code : {ext::ctrl_up, ext::alt_down, ext::alt_up, ext::ctrl_down}) {
+    kb.key_pressed(extended_key(code));
+    if (const auto handler = kb.step_boundary(false)) delivered += std::to_string(*handler);
+    kb.arrow_trapping_on(ArrowEvent::Up);
+    kb.arrow_trapping_on(ArrowEvent::Down);
+  }
+  EXPECT_EQ(delivered, "0101");
+  EXPECT_EQ(kb.poll_key(), "");
+}
+
 TEST(Keyboard, PollReadAndDroppedKeys) {
   Keyboard kb;
   for (const KeyText& key : {extended_key(1), character_key(253), extended_key(59),
