@@ -24,8 +24,34 @@ build: | $(BUILD)/build.ninja
 run: build
 	cd examples/collection && ../../$(BUILD)/loramenu
 
+# Every test on the normal build, then again on the sanitizer builds (with
+# the fuzz targets' bounded runs on the address and undefined behaviour one).
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
+	$(MAKE) --no-print-directory sanitize
+
+SAN_BUILD  ?= build-asan
+TSAN_BUILD ?= build-tsan
+CLANG_ARGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+sanitize:
+	@tools/install-deps clang
+	cmake -S . -B $(SAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) \
+	  -DLORAMENU_SANITIZE=address,undefined -DLORAMENU_FUZZ=ON >/dev/null
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) -j $(JOBS) --output-on-failure
+	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) -DLORAMENU_SANITIZE=thread >/dev/null
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure
+
+FUZZ_SECONDS ?= 300
+fuzz:
+	@tools/install-deps clang
+	cmake -S . -B $(SAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) \
+	  -DLORAMENU_SANITIZE=address,undefined -DLORAMENU_FUZZ=ON -DLORAMENU_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ctest --test-dir $(SAN_BUILD) -L fuzz --output-on-failure -V | grep -E "stat::|Done|crash|ERROR|Passed|Failed"
+	cmake -S . -B $(SAN_BUILD) -DLORAMENU_FUZZ_SECONDS=20 >/dev/null
 
 unit: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L unit
