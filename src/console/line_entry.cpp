@@ -1,17 +1,82 @@
 #include "console/line_entry.hpp"
 
+#include "console/line_editor.hpp"
+
 namespace loramenu {
 
-// Placeholder until the line editor is built: waits for RETURN.
-std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt) {
-  screen.write_text(prompt, Ending::StayOnLine);
+namespace {
+
+// Typed-ahead characters are echoed together, this many at most.
+constexpr std::size_t held_group = 16;
+
+std::string read_line(TextScreen& screen, LineEntryKeys& keys) {
+  LineEditor editor(screen);
+  std::string held;
+  const auto write_held = [&] {
+    editor.type(held);
+    held.clear();
+  };
   for (;;) {
-    const KeyText key = keys.wait_key(CursorShape::Underline);
-    if (key.size() == 1 && key[0] == '\r') break;
-    if (key.size() == 1 && key[0] == 3) keys.act_on_break();
+    if (!keys.key_waiting()) write_held();
+    const KeyText key =
+        keys.wait_key(editor.insert_mode() ? CursorShape::Block : CursorShape::Underline);
+    const LineKey action = classify_line_key(key);
+    if (action == LineKey::Typed) {
+      if (held.size() == held_group) write_held();
+      held += key[0];
+      continue;
+    }
+    // What was typed before a key shows before that key acts.
+    write_held();
+    if (action == LineKey::EndEntry) {
+      editor.end_line();
+      return editor.text();
+    }
+    if (action == LineKey::Break) {
+      editor.edit(LineKey::End);
+      keys.act_on_break();
+    }
+    editor.edit(action);
   }
-  screen.line_advance();
-  return {};
+}
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+std::optional<std::string> parse_line_field(std::string_view line) {
+  std::size_t i = 0;
+  const auto skip_blanks = [&] {
+    while (i < line.size() && is_blank(line[i])) ++i;
+  };
+  skip_blanks();
+  std::string field;
+  if (i < line.size() && line[i] == '"') {
+    const std::size_t close = line.find('"', i + 1);
+    const std::size_t end = close == std::string_view::npos ? line.size() : close;
+    field = line.substr(i + 1, end - i - 1);
+    i = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    const std::size_t comma = line.find(',', i);
+    const std::size_t end = comma == std::string_view::npos ? line.size() : comma;
+    field = line.substr(i, end - i);
+    field.erase(field.find_last_not_of(' ') + 1);
+    i = end;
+  }
+  skip_blanks();
+  if (i != line.size()) return std::nullopt;
+  return field;
+}
+
+std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt) {
+  for (;;) {
+    screen.write_text(prompt, Ending::StayOnLine);
+    const std::string line = read_line(screen, keys);
+    if (std::optional<std::string> field = parse_line_field(line)) return *field;
+    // A blank row between the refused line and the message.
+    screen.line_advance();
+    screen.write_text("Redo from start", Ending::EndLine);
+  }
 }
 
 }  // namespace loramenu

@@ -3,6 +3,7 @@
 // field, asked again with "Redo from start" until it is one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,5 +30,9 @@ class LineEntryKeys {
 
 // Writes the prompt at the cursor, reads one line and returns its field.
 std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt);
+
+// The typed line read as one free-format text field: the field, or nothing
+// when more than one field (or text after a closing quote) was typed.
+std::optional<std::string> parse_line_field(std::string_view line);
 
 }  // namespace loramenu

@@ -99,6 +99,11 @@ void TextScreen::adopt_cursor(int row, int col) {
   col_ = col < 1 ? 1 : (col > cols ? cols : col);
 }
 
+void TextScreen::place_cursor(int row, int col) {
+  row_ = row < 1 ? 1 : (row > rows ? rows : row);
+  col_ = col < 1 ? 1 : (col > cols + 1 ? cols + 1 : col);
+}
+
 void TextScreen::line_advance() {
   col_ = 1;
   if (row_ == rows && rows > bottom_) row_ = bottom_;

@@ -63,6 +63,14 @@ class TextScreen {
   void adopt_cursor(int row, int col);
   // Makes one line advance, as a written line end does.
   void line_advance();
+  // Writes the code as a printable character whatever it is, by the rules
+  // for writing one character: the line editor shows typed control
+  // characters as their glyphs, never as actions.
+  void put_glyph(std::uint8_t code) { put_printable(code); }
+  // Puts the cursor anywhere on the screen, the pending column 81 included,
+  // without the checks of set_cursor: the line editor returns it to places
+  // its own echo has reached.
+  void place_cursor(int row, int col);
 
   void set_beep_listener(BeepListener* listener) { listener_ = listener; }
 
