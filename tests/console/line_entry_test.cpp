@@ -453,6 +453,18 @@ TEST_F(LineEntryTest, EchoAtTheBottomScrollsTheWindowAndTheLineWithIt) {
   EXPECT_EQ(screen.cursor_col(), 1);
 }
 
+TEST_F(LineEntryTest, LineStartScrolledOutOfASmallWindowStaysUnwritten) {
+  write_at(screen, 9, 1, "keep");
+  screen.set_window(10, 11);
+  const std::string typed = pattern(200);
+  const std::string field = enter(typed + "<Wait><Home>x<Wait><Enter>", ">", 10);
+  // The edit counts, but nothing outside the window is written for it.
+  EXPECT_EQ(field, "x" + typed.substr(1));
+  EXPECT_EQ(shown(9), "keep");
+  for (int row = 1; row <= 8; ++row) EXPECT_EQ(shown(row), "") << row;
+  EXPECT_EQ(keys->waits.back().row_text, typed.substr(79, 80));
+}
+
 TEST_F(LineEntryTest, EditingInTheMiddleRedrawsTheRestAndBlanksWhatWasFreed) {
   const std::string typed = pattern(100);
   enter(typed + "<Wait><Home><Del><Del><Wait><Enter>", ">", 10);
