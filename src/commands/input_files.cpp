@@ -1,22 +1,252 @@
 #include "commands/input_files.hpp"
 
+#include <new>
+
+#include "commands/dos_names.hpp"
 #include "errors/failure.hpp"
 
 namespace loramenu {
 
-// Placeholder until file input is built: every open fails as a missing file.
-struct InputFiles::InputFile {};
+namespace {
+
+constexpr int end_of_data = -1;
+
+constexpr int nul = 0;
+constexpr int lf = 10;
+constexpr int cr = 13;
+constexpr int ctrl_z = 26;
+constexpr int space = ' ';
+constexpr int tab = '\t';
+constexpr int comma = ',';
+constexpr int quote = '"';
+
+constexpr int first_channel = 1;
+constexpr int last_channel = 255;
+
+enum class Source {
+  Disk,      // anything the file service opened, its devices included
+  Keyboard,  // "KYBD:"
+};
+
+// Adds one character to a text that may hold `limit` characters at most:
+// beyond that the read fails, and nothing larger is ever kept.
+void collect(std::string& text, int c, std::size_t limit) {
+  if (text.size() >= limit) raise_failure(5);
+  text.push_back(static_cast<char>(c));
+}
+
+}  // namespace
+
+struct InputFiles::InputFile {
+  int channel = 0;
+  Source source = Source::Disk;
+  int handle = -1;
+  bool is_char_device = false;
+  std::array<std::uint8_t, disk_buffer_size> buffer{};
+  std::size_t fill = 0;
+  std::size_t pos = 0;
+  bool has_more = true;
+};
 
 InputFiles::InputFiles(host::FileService& service) : service_(service) {}
-InputFiles::~InputFiles() = default;
 
-void InputFiles::open_for_reading(int, std::string_view) { raise_failure(53); }
-bool InputFiles::at_end_of_file(int) { raise_failure(52); }
-std::string InputFiles::read_field(int) { raise_failure(52); }
-std::string InputFiles::read_line(int) { raise_failure(52); }
-void InputFiles::close_all_files() {
-  for (auto& channel : channels_) channel.reset();
+InputFiles::~InputFiles() {
+  // Nothing can be reported from here; the handles are given back all the same.
+  for (auto& file : channels_) {
+    if (file && file->source == Source::Disk) {
+      try {
+        service_.close(file->handle);
+      } catch (const Failure&) {
+      }
+    }
+    file.reset();
+  }
 }
+
+void InputFiles::open_for_reading(int channel, std::string_view name) {
+  if (channel < first_channel || channel > last_channel) raise_failure(52);
+  if (channels_[channel]) raise_failure(55);
+
+  NameOutcome outcome;
+  try {
+    outcome = apply_name_rules(name, service_.current_drive(),
+                               [this](char drive) { return service_.current_directory(drive); });
+  } catch (const std::bad_alloc&) {
+    raise_failure(7);
+  }
+  if (outcome.error != 0) raise_failure(outcome.error);
+  // There are no serial ports to read from.
+  if (outcome.target == NameTarget::Serial) raise_failure(68);
+
+  std::unique_ptr<InputFile> file;
+  try {
+    file = std::make_unique<InputFile>();
+  } catch (const std::bad_alloc&) {
+    raise_failure(7);
+  }
+  file->channel = channel;
+  if (outcome.target == NameTarget::Keyboard) {
+    file->source = Source::Keyboard;
+  } else {
+    const host::OpenedFile opened = service_.open(outcome.path);
+    file->handle = opened.handle;
+    file->is_char_device = opened.char_device;
+  }
+  channels_[channel] = std::move(file);
+}
+
+InputFiles::InputFile& InputFiles::open_channel(int channel) {
+  if (channel < first_channel || channel > last_channel || !channels_[channel]) raise_failure(52);
+  return *channels_[channel];
+}
+
+int InputFiles::read_char(InputFile& file) {
+  if (!file.has_more) return end_of_data;
+  if (file.pos == file.fill) {
+    const std::size_t size = file.is_char_device ? 1 : disk_buffer_size;
+    const std::size_t n = service_.read(file.handle, file.buffer.data(), size);
+    if (n == 0) {
+      file.has_more = false;
+      return end_of_data;
+    }
+    file.fill = n;
+    file.pos = 0;
+  }
+  const int c = file.buffer[file.pos++];
+  // Ctrl-Z ends the data of a file; nothing at or after it is ever seen.
+  if (c == ctrl_z && !file.is_char_device) {
+    --file.pos;
+    file.has_more = false;
+    return end_of_data;
+  }
+  return c;
+}
+
+void InputFiles::give_back(InputFile& file) { --file.pos; }
+
+void InputFiles::end_line_after_cr(InputFile& file) {
+  if (file.source != Source::Disk) return;
+  const int c = read_char(file);
+  if (c != lf && c != end_of_data) give_back(file);
+}
+
+bool InputFiles::at_end_of_file(int channel) {
+  InputFile& file = open_channel(channel);
+  if (file.source == Source::Keyboard) raise_failure(5);
+  if (!file.has_more) return true;
+  if (read_char(file) == end_of_data) return true;
+  give_back(file);
+  return false;
+}
+
+std::string InputFiles::read_field(int channel) {
+  InputFile& file = open_channel(channel);
+  if (file.source == Source::Keyboard) raise_failure(5);
+  try {
+    return collect_field(file);
+  } catch (const std::bad_alloc&) {
+    raise_failure(14);
+  }
+}
+
+std::string InputFiles::read_line(int channel) {
+  InputFile& file = open_channel(channel);
+  if (file.source == Source::Keyboard) raise_failure(5);
+  try {
+    return collect_line(file);
+  } catch (const std::bad_alloc&) {
+    raise_failure(14);
+  }
+}
+
+std::string InputFiles::collect_field(InputFile& file) {
+  int c = read_char(file);
+  while (c == space) c = read_char(file);
+  if (c == end_of_data) raise_failure(62);
+
+  std::string text;
+  if (c == quote) {
+    // Everything up to the next quote, commas and line ends included. The
+    // opening quote counts against the limit.
+    for (;;) {
+      c = read_char(file);
+      if (c == end_of_data) return text;
+      if (c == quote) break;
+      if (c != nul) collect(text, c, max_text_length - 1);
+    }
+    do c = read_char(file);
+    while (c == space);
+    if (c == cr)
+      end_line_after_cr(file);
+    else if (c != comma && c != end_of_data)
+      give_back(file);  // it begins the next field
+    return text;
+  }
+
+  for (;;) {
+    if (c == end_of_data || c == comma) break;
+    if (c == cr) {
+      end_line_after_cr(file);
+      break;
+    }
+    if (c == lf) {
+      // An LF, the LFs after it and one CR after those are dropped: only a
+      // CR of its own ends the field.
+      do c = read_char(file);
+      while (c == lf);
+      if (c == cr) c = read_char(file);
+      continue;
+    }
+    if (c != nul) collect(text, c, max_text_length);
+    c = read_char(file);
+  }
+
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  if (text[first] == quote) {
+    // A quote after leading TABs still quotes: the value ends at the next one.
+    const std::size_t close = text.find(static_cast<char>(quote), first + 1);
+    return text.substr(first + 1, close == std::string::npos ? std::string::npos
+                                                             : close - first - 1);
+  }
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+std::string InputFiles::collect_line(InputFile& file) {
+  int c = read_char(file);
+  if (c == end_of_data) raise_failure(62);
+
+  std::string text;
+  bool after_lf = false;
+  for (; c != end_of_data; c = read_char(file)) {
+    if (c == cr && !after_lf) {
+      end_line_after_cr(file);
+      break;
+    }
+    // A CR straight after LFs is text, like the LFs themselves.
+    after_lf = c == lf;
+    if (c != nul) collect(text, c, max_text_length);
+  }
+  return text;
+}
+
+void InputFiles::close_all_files() {
+  std::optional<Failure> refused;
+  for (auto& file : channels_) {
+    if (!file) continue;
+    if (file->source == Source::Disk) {
+      try {
+        service_.close(file->handle);
+      } catch (const Failure& failure) {
+        if (!refused) refused = failure;
+      }
+    }
+    file.reset();
+  }
+  if (refused) raise_failure(refused->number);
+}
+
 bool InputFiles::any_open() const {
   for (const auto& channel : channels_)
     if (channel) return true;

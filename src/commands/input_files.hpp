@@ -1,7 +1,8 @@
 // Sequential text input on numbered channels: open a file or device for
 // reading, test for its end, read free-format fields or whole lines, close
-// everything. Names go through the DOS name rules before the file service
-// sees them. Every refusal raises its error number.
+// everything. Names go through the DOS name rules (dos_names) before the
+// file service sees them; the service reaches the system. Every refusal
+// raises its error number.
 #pragma once
 
 #include <array>
@@ -14,6 +15,12 @@
 
 namespace loramenu {
 
+// The longest field or line that a read hands back.
+constexpr std::size_t max_text_length = 32766;
+
+// Disk files are read this many bytes at a time.
+constexpr std::size_t disk_buffer_size = 512;
+
 class InputFiles {
  public:
   explicit InputFiles(host::FileService& service);
@@ -25,12 +32,21 @@ class InputFiles {
   bool at_end_of_file(int channel);
   std::string read_field(int channel);
   std::string read_line(int channel);
+  // Every channel is released even when the system refuses to close one;
+  // the first refusal is raised afterwards.
   void close_all_files();
 
   bool any_open() const;
 
  private:
   struct InputFile;
+  InputFile& open_channel(int channel);
+  int read_char(InputFile& file);
+  void give_back(InputFile& file);
+  void end_line_after_cr(InputFile& file);
+  std::string collect_field(InputFile& file);
+  std::string collect_line(InputFile& file);
+
   host::FileService& service_;
   std::array<std::unique_ptr<InputFile>, 256> channels_;
 };

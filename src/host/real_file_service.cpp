@@ -1,17 +1,319 @@
 #include "host/real_file_service.hpp"
 
-#include "errors/failure.hpp"
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "commands/dos_names.hpp"
 
 namespace loramenu::host {
 
-// Placeholder until the lens over the start directory is built.
-RealFileService::RealFileService(std::string root) : root_(std::move(root)) {}
+namespace {
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+std::vector<std::string_view> split_components(std::string_view path) {
+  std::vector<std::string_view> components;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i)
+    if (i == path.size() || is_separator(path[i])) {
+      components.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  return components;
+}
+
+std::string join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
+  std::string path = directory;
+  path += '/';
+  path += name;
+  return path;
+}
+
+long open_beneath(int root_fd, const char* path, int flags) {
+  open_how how{};
+  how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
+  // The kernel refuses any step, through a link or otherwise, that would
+  // leave the start directory, and links into /proc that are not paths.
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return syscall(SYS_openat2, root_fd, path, &how, sizeof how);
+}
+
+// A component opening that may not be a link. Returns -1 with errno set.
+int open_no_links(int root_fd, const std::string& relative, int flags) {
+  if (relative.empty()) return openat(root_fd, ".", flags | O_CLOEXEC);
+  int directory = root_fd;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = relative.find('/', start);
+    const std::string name = relative.substr(start, slash - start);
+    const bool last = slash == std::string::npos;
+    const int next = openat(directory, name.c_str(),
+                            (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
+    const int saved = errno;
+    if (directory != root_fd) ::close(directory);
+    errno = saved;
+    if (next < 0 || last) return next;
+    directory = next;
+    start = slash + 1;
+  }
+}
+
+bool is_link(DIR* directory, const dirent& entry) {
+  if (entry.d_type == DT_LNK) return true;
+  if (entry.d_type != DT_UNKNOWN) return false;
+  struct stat st {};
+  return fstatat(dirfd(directory), entry.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISLNK(st.st_mode);
+}
+
+// A writer that holds a lock on the file is in the middle of changing it:
+// the sharing violation of a DOS network, here.
+bool locked_by_another(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) return true;
+  if (flock(fd, LOCK_SH | LOCK_NB) != 0) return errno == EWOULDBLOCK;
+  flock(fd, LOCK_UN);
+  return false;
+}
+
+// Errors that stand for the hardware, on every call: what a DOS critical
+// error would have reported, with no question asked and nothing retried.
+std::optional<ErrorNumber> critical_error_number(int error) {
+  switch (error) {
+    case ENOMEDIUM: return 71;    // drive not ready
+    case EMEDIUMTYPE: return 72;  // media type not recognised
+    case ENXIO:
+    case ENODEV: return 68;  // unit not recognised
+    case EROFS: return 70;   // write-protected
+    case EIO: return 57;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+ErrorNumber open_error_number(int error, bool last) {
+  switch (error) {
+    case ENOENT: return last ? 53 : 76;  // file not found / path not found
+    case ENOTDIR: return 76;
+    // Access denied. Links that lead out, or in circles, are refused the same way.
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ELOOP:
+    case EXDEV: return 75;
+    // Sharing or lock violation.
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return 70;
+    // No free handle.
+    case EMFILE:
+    case ENFILE: return 53;
+    case ENOMEM: return 7;
+    default: return critical_error_number(error).value_or(57);
+  }
+}
+
+ErrorNumber read_error_number(int error, bool char_device) {
+  if (const auto critical = critical_error_number(error)) return *critical;
+  if (char_device) return 57;
+  switch (error) {
+    case EACCES:
+    case EPERM:
+    case EISDIR: return 75;
+    case EAGAIN:
+    case EBUSY:
+    case ETXTBSY: return 70;
+    case ENOMEM: return 7;
+    default: return 57;
+  }
+}
+
+RealFileService::RealFileService(std::string root, LinkPolicy links) : links_(links) {
+  root_fd_ = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (root_fd_ >= 0 && links_ == LinkPolicy::FollowInside) {
+    // Without the kernel's confined lookup (older kernels, some sandboxes)
+    // a link's target cannot be checked safely, so links are not followed.
+    const long probe = open_beneath(root_fd_, ".", O_PATH);
+    if (probe >= 0)
+      ::close(static_cast<int>(probe));
+    else
+      links_ = LinkPolicy::Never;
+  }
+}
+
+RealFileService::~RealFileService() {
+  for (const auto& [fd, handle] : handles_) {
+    if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
+    ::close(fd);
+  }
+  if (root_fd_ >= 0) ::close(root_fd_);
+}
+
 std::optional<std::string> RealFileService::current_directory(char drive) const {
+  // The collection is drive C:, and nothing can move us out of its root.
   if (drive == 'C') return std::string();
   return std::nullopt;
 }
-OpenedFile RealFileService::open(std::string_view) { raise_failure(53); }
-std::size_t RealFileService::read(int, std::uint8_t*, std::size_t) { return 0; }
-void RealFileService::close(int) {}
+
+int RealFileService::open_inside(const std::string& relative, int flags) const {
+  if (links_ == LinkPolicy::Never) return open_no_links(root_fd_, relative, flags);
+  return static_cast<int>(open_beneath(root_fd_, relative.empty() ? "." : relative.c_str(), flags));
+}
+
+// The host name in a directory whose DOS form is the component: the one
+// written exactly so, else the first in byte order.
+std::string RealFileService::find_entry(const std::string& directory, std::string_view component,
+                                        bool last) const {
+  const int fd = open_inside(directory, O_RDONLY | O_DIRECTORY);
+  if (fd < 0) {
+    const int error = errno;
+    raise_failure(error == ENOENT || error == ENOTDIR ? 76 : open_error_number(error, false));
+  }
+  DIR* listing = fdopendir(fd);
+  if (listing == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    raise_failure(open_error_number(error, false));
+  }
+  std::string best;
+  bool found = false;
+  int error = 0;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      error = errno;
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (links_ == LinkPolicy::Never && is_link(listing, *entry)) continue;
+    const std::optional<std::string> folded = fold_component(name);
+    if (!folded || *folded != component) continue;
+    if (name == component) {
+      best = name;
+      found = true;
+      break;
+    }
+    if (!found || name < best) {
+      best = name;
+      found = true;
+    }
+  }
+  closedir(listing);
+  if (error != 0) raise_failure(open_error_number(error, false));
+  if (!found) raise_failure(last ? 53 : 76);
+  return best;
+}
+
+OpenedFile RealFileService::open(std::string_view dos_path) {
+  if (dos_path.size() < 2 || dos_path[0] != 'C' || dos_path[1] != ':') raise_failure(68);
+  if (root_fd_ < 0) raise_failure(76);
+  std::string_view rest = dos_path.substr(2);
+  if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
+  const std::vector<std::string_view> components = split_components(rest);
+
+  std::string host_path;
+  for (std::size_t i = 0; i + 1 < components.size(); ++i)
+    host_path = join(host_path, find_entry(host_path, components[i], false));
+
+  if (components.back().empty()) {
+    // The path ends in a separator: it names a directory, which is there
+    // or not, but never a file to read.
+    const int fd = open_inside(host_path, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+      const int error = errno;
+      raise_failure(error == ENOENT || error == ENOTDIR ? 76 : open_error_number(error, false));
+    }
+    ::close(fd);
+    raise_failure(75);
+  }
+  host_path = join(host_path, find_entry(host_path, components.back(), true));
+
+  // Non-blocking, so that a FIFO without a writer cannot hold the open up;
+  // the descriptor's own type is asked afterwards, so nothing can be
+  // swapped in between.
+  const int fd = open_inside(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) raise_failure(open_error_number(errno, true));
+  const auto refuse = [fd](ErrorNumber number) {
+    ::close(fd);
+    raise_failure(number);
+  };
+  struct stat st {};
+  if (fstat(fd, &st) != 0) refuse(open_error_number(errno, true));
+  if (S_ISDIR(st.st_mode)) refuse(75);
+
+  Handle handle;
+  handle.char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+  if (S_ISREG(st.st_mode) && locked_by_another(fd)) refuse(70);
+  if (isatty(fd)) {
+    // A terminal is read raw, byte by byte, and gets its settings back at close.
+    if (tcgetattr(fd, &handle.saved) != 0) refuse(57);
+    termios raw = handle.saved;
+    cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) refuse(57);
+    handle.terminal = true;
+  }
+  handles_[fd] = handle;
+  return {fd, handle.char_device};
+}
+
+void RealFileService::wait_readable(int fd) const {
+  for (;;) {
+    if (wait_check_ && wait_check_()) raise_failure(57);
+    pollfd poll_fd{fd, POLLIN, 0};
+    const int ready = ::poll(&poll_fd, 1, 200);
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) raise_failure(read_error_number(errno, true));
+  }
+}
+
+std::size_t RealFileService::read(int handle, std::uint8_t* into, std::size_t size) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) raise_failure(57);
+  const bool char_device = it->second.char_device;
+  for (;;) {
+    const ssize_t n = ::read(handle, into, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    // A device, or a FIFO whose writer is there but silent: wait for data
+    // as a device read does, without spinning. A FIFO without any writer
+    // reads as its end.
+    if (errno == EAGAIN && char_device) {
+      wait_readable(handle);
+      continue;
+    }
+    raise_failure(read_error_number(errno, char_device));
+  }
+}
+
+void RealFileService::close(int handle) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return;
+  const Handle closing = it->second;
+  // Released whatever happens next.
+  handles_.erase(it);
+  int restore_error = 0;
+  if (closing.terminal && tcsetattr(handle, TCSANOW, &closing.saved) != 0) restore_error = errno;
+  // Linux has closed the descriptor even when close reports EINTR.
+  if (::close(handle) != 0 && errno != EINTR)
+    raise_failure(read_error_number(errno, closing.char_device));
+  if (restore_error != 0) raise_failure(read_error_number(restore_error, true));
+}
 
 }  // namespace loramenu::host

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace loramenu::testing {
 
@@ -30,9 +31,30 @@ void FakeFileService::fail_read(const std::string& dos_path, ErrorNumber number,
   e.read_error_after = after_bytes;
 }
 
+void FakeFileService::add_generated_file(const std::string& dos_path, std::string pattern,
+                                         std::size_t size) {
+  Entry& e = entries_[dos_path];
+  e.contents = std::move(pattern);
+  e.generated_size = size;
+  e.directory = false;
+}
+
+void FakeFileService::fail_close(const std::string& dos_path, ErrorNumber number) {
+  entries_[dos_path].close_error = number;
+}
+
+void FakeFileService::exhaust_memory_on_read(const std::string& dos_path) {
+  entries_[dos_path].bad_alloc_on_read = true;
+}
+
+void FakeFileService::set_current_directory(char drive, std::optional<std::string> directory) {
+  directories_[drive] = std::move(directory);
+}
+
 std::optional<std::string> FakeFileService::current_directory(char drive) const {
-  if (drive == 'C') return std::string();
-  return std::nullopt;
+  const auto it = directories_.find(drive);
+  if (it == directories_.end()) return std::nullopt;
+  return it->second;
 }
 
 host::OpenedFile FakeFileService::open(std::string_view dos_path) {
@@ -58,15 +80,29 @@ std::size_t FakeFileService::read(int handle, std::uint8_t* into, std::size_t si
   const auto it = entries_.find(o.path);
   if (it == entries_.end()) return 0;
   const Entry& e = it->second;
+  if (e.bad_alloc_on_read) throw std::bad_alloc();
   if (e.read_error && o.position >= e.read_error_after) raise_failure(*e.read_error);
-  std::size_t n = std::min(size, e.contents.size() - std::min(o.position, e.contents.size()));
+  const std::size_t total = e.generated_size != 0 ? e.generated_size : e.contents.size();
+  std::size_t n = std::min(size, total - std::min(o.position, total));
   if (e.read_error) n = std::min(n, e.read_error_after - o.position);
   if (e.char_device) n = std::min<std::size_t>(n, 1);
-  std::memcpy(into, e.contents.data() + o.position, n);
+  if (e.generated_size != 0) {
+    for (std::size_t i = 0; i < n; ++i)
+      into[i] = static_cast<std::uint8_t>(e.contents[(o.position + i) % e.contents.size()]);
+  } else {
+    std::memcpy(into, e.contents.data() + o.position, n);
+  }
   o.position += n;
   return n;
 }
 
-void FakeFileService::close(int handle) { open_.erase(handle); }
+void FakeFileService::close(int handle) {
+  const auto o = open_.find(handle);
+  if (o == open_.end()) return;
+  const std::string path = o->second.path;
+  open_.erase(o);
+  const auto it = entries_.find(path);
+  if (it != entries_.end() && it->second.close_error) raise_failure(*it->second.close_error);
+}
 
 }  // namespace loramenu::testing

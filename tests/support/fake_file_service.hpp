@@ -3,6 +3,7 @@
 // of the reads the file input made.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,15 @@ class FakeFileService final : public host::FileService {
   void fail_open(const std::string& dos_path, ErrorNumber number);
   // Reading this path raises the number once this many bytes have been read.
   void fail_read(const std::string& dos_path, ErrorNumber number, std::size_t after_bytes);
+  // A file of this size made of the pattern over and over, produced as it
+  // is read: large files cost no memory.
+  void add_generated_file(const std::string& dos_path, std::string pattern, std::size_t size);
+  // Closing this path raises the number (the handle is released all the same).
+  void fail_close(const std::string& dos_path, ErrorNumber number);
+  // Reading this path throws std::bad_alloc, as an exhausted heap would.
+  void exhaust_memory_on_read(const std::string& dos_path);
+  // The current directory of a drive; nothing: the drive has none.
+  void set_current_directory(char drive, std::optional<std::string> directory);
 
   int reads() const { return reads_; }
   int open_handles() const { return static_cast<int>(open_.size()); }
@@ -39,6 +49,9 @@ class FakeFileService final : public host::FileService {
     std::optional<ErrorNumber> open_error;
     std::optional<ErrorNumber> read_error;
     std::size_t read_error_after = 0;
+    std::size_t generated_size = 0;  // contents is the pattern when set
+    bool bad_alloc_on_read = false;
+    std::optional<ErrorNumber> close_error;
   };
   struct Open {
     std::string path;
@@ -46,6 +59,7 @@ class FakeFileService final : public host::FileService {
   };
   std::map<std::string, Entry> entries_;
   std::map<int, Open> open_;
+  std::map<char, std::optional<std::string>> directories_{{'C', std::string()}};
   int next_handle_ = 5;
   int reads_ = 0;
 };

@@ -1,0 +1,303 @@
+#include "commands/input_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "support/fake_file_service.hpp"
+
+namespace loramenu {
+namespace {
+
+using testing::FakeFileService;
+
+const std::string path = "C:\\DATA.TXT";
+
+// The error number a call raises, or 0.
+ErrorNumber failure_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f.number;
+  }
+  return 0;
+}
+
+// What a sequence of reads makes of the bytes: each text in brackets, and
+// the error number that stopped the reading, if any.
+enum class Mode {
+  Fields,   // end test, then one field, over and over
+  Records,  // end test, then three fields, as the command file is read
+  Lines,    // end test, then one line, as the viewer reads
+};
+
+std::string read_all(const std::string& bytes, Mode mode) {
+  FakeFileService service;
+  service.add_file(path, bytes);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  std::string out;
+  try {
+    while (!files.at_end_of_file(1)) {
+      const int reads = mode == Mode::Records ? 3 : 1;
+      for (int i = 0; i < reads; ++i)
+        out += "[" + (mode == Mode::Lines ? files.read_line(1) : files.read_field(1)) + "]";
+    }
+  } catch (const Failure& f) {
+    out += " " + std::to_string(f.number);
+  }
+  return out;
+}
+
+struct Case {
+  std::string bytes;
+  Mode mode;
+  std::string expected;
+};
+
+TEST(ReadField, FieldsOfACommandFile) {
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"a,b,c\r\nd,e,f\r\n", Mode::Fields, "[a][b][c][d][e][f]"},
+      {"a,b,c\r\nd,e,f", Mode::Fields, "[a][b][c][d][e][f]"},
+      // A record cut short by the end of the data.
+      {"a,b\r\n", Mode::Records, "[a][b] 62"},
+      // A blank line is an empty field, and then the record has no more.
+      {"a,b,c\r\n\r\n", Mode::Records, "[a][b][c][] 62"},
+      {"a,\r\n\r\nb", Mode::Fields, "[a][][][b]"},
+      // A comma at a line's end: the CR ends an empty field.
+      {"a,b,\r\nc,d\r\n", Mode::Fields, "[a][b][][c][d]"},
+      // LF alone ends nothing: the last field of a line runs into the next.
+      {"a,b,c\nd,e,f\n", Mode::Records, "[a][b][cd][e][f] 62"},
+      {"a\n\n\rb,c", Mode::Fields, "[ab][c]"},
+      {"a\n\r\rb", Mode::Fields, "[a][b]"},
+      {"a\rb\r\n\nc", Mode::Fields, "[a][b][c]"},
+      // Leading spaces and TABs go, trailing spaces go, trailing TABs stay.
+      {"  a  ,\tb\t, \t c \r\n", Mode::Fields, "[a][b\t][c]"},
+      {"a,   ", Mode::Fields, "[a] 62"},
+      {" \t ,x", Mode::Fields, "[][x]"},
+      // Quoted fields keep everything up to the closing quote.
+      {"\" a, b \",\"x\r\ny\"\r\n", Mode::Fields, "[ a, b ][x\r\ny]"},
+      {"\"abc\"def,g\r\n", Mode::Fields, "[abc][def][g]"},
+      {"\"a\"   ,b", Mode::Fields, "[a][b]"},
+      {"\"a\"  \r\nb", Mode::Fields, "[a][b]"},
+      {"\"a\"\"b\"", Mode::Fields, "[a][b]"},
+      {"\"abc", Mode::Fields, "[abc]"},
+      {"   \"a b\"", Mode::Fields, "[a b]"},
+      // A quote behind leading TABs quotes the rest, which then ends at the
+      // next quote.
+      {"\t\"ab\"cd,e", Mode::Fields, "[ab][e]"},
+      {"\t\"ab", Mode::Fields, "[ab]"},
+      {"ab\"cd\",e", Mode::Fields, "[ab\"cd\"][e]"},
+      // NUL vanishes; Ctrl-Z ends the data.
+      {"a" + nul + "b,\"c" + nul + "d\"\r\n", Mode::Fields, "[ab][cd]"},
+      {"a,b\r\n\x1a" "c,d\r\n", Mode::Fields, "[a][b]"},
+      {"ab\x1a" "cd", Mode::Fields, "[ab]"},
+      {"\x1a" "a,b", Mode::Fields, ""},
+      {"", Mode::Fields, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
+}
+
+TEST(ReadLine, LinesOfAViewedFile) {
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      {"ab\r\ncd\r\n", Mode::Lines, "[ab][cd]"},
+      {"ab\r\ncd", Mode::Lines, "[ab][cd]"},
+      {"ab\rcd", Mode::Lines, "[ab][cd]"},
+      {"\r\n\r\n", Mode::Lines, "[][]"},
+      {"ab\ncd\r\n", Mode::Lines, "[ab\ncd]"},
+      {"ab\n\rcd\r\nx", Mode::Lines, "[ab\n\rcd][x]"},
+      {"ab\n\r\rcd", Mode::Lines, "[ab\n\r][cd]"},
+      {"a" + nul + "b", Mode::Lines, "[ab]"},
+      {" a,\"b\" ,c \t\r\n", Mode::Lines, "[ a,\"b\" ,c \t]"},
+      {"ab\x1a\r\ncd", Mode::Lines, "[ab]"},
+      {"ab\r\n\x1a", Mode::Lines, "[ab]"},
+      {"\x1a", Mode::Lines, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
+}
+
+TEST(ReadLine, LongTextsComeBackWholeUpToTheLimit) {
+  const std::string line300(300, 'x');
+  EXPECT_EQ(read_all(line300 + "\r\nend", Mode::Lines), "[" + line300 + "][end]");
+  EXPECT_EQ(read_all(line300 + ",end", Mode::Fields), "[" + line300 + "][end]");
+
+  const std::string longest(max_text_length, 'y');
+  EXPECT_EQ(read_all(longest, Mode::Lines), "[" + longest + "]");
+  EXPECT_EQ(read_all(longest, Mode::Fields), "[" + longest + "]");
+  EXPECT_EQ(read_all(longest + "y", Mode::Lines), " 5");
+  EXPECT_EQ(read_all(longest + "y", Mode::Fields), " 5");
+  // The limit counts what was collected, before spaces are trimmed, and
+  // counts the opening quote of a quoted field.
+  EXPECT_EQ(read_all("\t" + longest, Mode::Fields), " 5");
+  EXPECT_EQ(read_all(longest + " ", Mode::Fields), " 5");
+  const std::string quoted_content(max_text_length - 1, 'q');
+  EXPECT_EQ(read_all("\"" + quoted_content + "\"", Mode::Fields), "[" + quoted_content + "]");
+  EXPECT_EQ(read_all("\"" + quoted_content + "q\"", Mode::Fields), " 5");
+  // Dropped characters are not collected.
+  EXPECT_EQ(read_all(std::string(10, '\0') + longest, Mode::Lines), "[" + longest + "]");
+}
+
+TEST(ReadLine, AHugeLineFailsWithoutBeingHeld) {
+  FakeFileService service;
+  service.add_generated_file(path, "x", 100u << 20);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 5);
+  // It stopped with the first character beyond the limit.
+  EXPECT_EQ(service.reads(), static_cast<int>((max_text_length + disk_buffer_size) / 512));
+  EXPECT_TRUE(files.any_open());
+}
+
+TEST(ReadLine, AFailedReadLeavesTheFileWhereItStopped) {
+  FakeFileService service;
+  service.add_file(path, std::string(max_text_length + 11, 'x') + "\r\nnext\r\n");
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 5);
+  EXPECT_EQ(files.read_line(1), std::string(10, 'x'));
+  EXPECT_EQ(files.read_line(1), "next");
+  EXPECT_TRUE(files.at_end_of_file(1));
+}
+
+TEST(ReadLine, ExhaustedMemoryIsOutOfStringSpace) {
+  FakeFileService service;
+  service.add_file(path, "abc");
+  service.exhaust_memory_on_read(path);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 14);
+  EXPECT_EQ(failure_of([&] { files.read_field(1); }), 14);
+}
+
+TEST(InputFiles, ReadsDiskFilesInBlocksOf512) {
+  FakeFileService service;
+  std::string contents;
+  while (contents.size() < 4 * 512) contents += "a,b\r\n";
+  contents.resize(4 * 512);
+  service.add_file(path, contents);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(service.reads(), 0);  // opening reads nothing
+  while (!files.at_end_of_file(1)) files.read_field(1);
+  // Four full blocks and the empty read that finds the end; the end tests
+  // and the look-ahead after each CR cost nothing more.
+  EXPECT_EQ(service.reads(), 5);
+  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_EQ(service.reads(), 5);
+}
+
+TEST(InputFiles, NothingAfterCtrlZIsRead) {
+  FakeFileService service;
+  service.add_file(path, "ab\x1a" + std::string(5000, 'z'));
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(files.read_line(1), "ab");
+  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 62);
+  EXPECT_EQ(failure_of([&] { files.read_field(1); }), 62);
+  EXPECT_EQ(service.reads(), 1);
+}
+
+TEST(InputFiles, CharacterDevicesAreReadByteByByteWithCtrlZ) {
+  FakeFileService service;
+  service.add_file("C:\\DEVICE", "a\x1a" "b\r\nc", true);
+  InputFiles files(service);
+  files.open_for_reading(1, "device");
+  EXPECT_EQ(files.read_line(1), "a\x1a" "b");
+  EXPECT_EQ(service.reads(), 5);  // a, Ctrl-Z, b, CR and the LF after it
+  EXPECT_EQ(files.read_line(1), "c");
+  EXPECT_TRUE(files.at_end_of_file(1));
+}
+
+TEST(InputFiles, EmptyFileIsAtItsEndAtOnce) {
+  FakeFileService service;
+  service.add_file(path, "");
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_TRUE(files.at_end_of_file(1));
+  EXPECT_EQ(failure_of([&] { files.read_field(1); }), 62);
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 62);
+}
+
+TEST(InputFiles, ChannelsAndNames) {
+  FakeFileService service;
+  service.add_file(path, "x");
+  service.add_file("C:\\DOCS\\README.DOC", "readme");
+  InputFiles files(service);
+
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(0, "DATA.TXT"); }), 52);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(256, "DATA.TXT"); }), 52);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, ""); }), 52);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "*.TXT"); }), 64);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "MISSING"); }), 53);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "NODIR\\MISSING"); }), 76);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "D:DATA.TXT"); }), 68);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "LPT1:"); }), 54);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "SCRN:"); }), 54);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "PIPE:"); }), 68);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "COM1:"); }), 68);
+  EXPECT_FALSE(files.any_open());  // a failed open leaves the channel closed
+
+  for (int channel : {0, 1, 2, 255, 256}) {
+    EXPECT_EQ(failure_of([&] { files.at_end_of_file(channel); }), 52);
+    EXPECT_EQ(failure_of([&] { files.read_field(channel); }), 52);
+    EXPECT_EQ(failure_of([&] { files.read_line(channel); }), 52);
+  }
+
+  files.open_for_reading(1, "docs\\readme.doc");
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "DATA.TXT"); }), 55);
+  files.open_for_reading(255, "data.txt");
+  EXPECT_EQ(files.read_line(1), "readme");
+  EXPECT_EQ(files.read_line(255), "x");
+  EXPECT_EQ(service.open_handles(), 2);
+
+  files.close_all_files();
+  EXPECT_FALSE(files.any_open());
+  EXPECT_EQ(service.open_handles(), 0);
+  EXPECT_EQ(failure_of([&] { files.at_end_of_file(1); }), 52);
+  files.close_all_files();  // nothing open: nothing happens
+  files.open_for_reading(1, "DATA.TXT");
+}
+
+TEST(InputFiles, TheKeyboardOpensButHasNoEndTest) {
+  FakeFileService service;
+  InputFiles files(service);
+  for (const char* name : {"KYBD:", "kybd:"}) {
+    files.open_for_reading(1, name);
+    EXPECT_EQ(failure_of([&] { files.at_end_of_file(1); }), 5);
+    files.close_all_files();
+  }
+}
+
+TEST(InputFiles, RefusalsOfTheSystemPassThrough) {
+  FakeFileService service;
+  service.add_file(path, std::string(600, 'r'));
+  service.fail_read(path, 71, 512);
+  service.add_file("C:\\LOCKED", "");
+  service.fail_open("C:\\LOCKED", 70);
+  InputFiles files(service);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "LOCKED"); }), 70);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 71);
+  EXPECT_TRUE(files.any_open());
+}
+
+TEST(InputFiles, ARefusedCloseStillReleasesEveryChannel) {
+  FakeFileService service;
+  service.add_file("C:\\A", "a");
+  service.add_file("C:\\B", "b");
+  service.fail_close("C:\\A", 57);
+  InputFiles files(service);
+  files.open_for_reading(1, "A");
+  files.open_for_reading(2, "B");
+  EXPECT_EQ(failure_of([&] { files.close_all_files(); }), 57);
+  EXPECT_FALSE(files.any_open());
+  EXPECT_EQ(service.open_handles(), 0);
+  EXPECT_EQ(failure_of([&] { files.close_all_files(); }), 0);
+}
+
+}  // namespace
+}  // namespace loramenu
