@@ -1,0 +1,261 @@
+#include "host/real_file_service.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "commands/input_files.hpp"
+
+namespace loramenu::host {
+namespace {
+
+namespace fs = std::filesystem;
+
+ErrorNumber failure_of(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Failure& f) {
+    return f.number;
+  }
+  return 0;
+}
+
+// A fresh directory standing for the collection, removed afterwards.
+class Lens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/loramenu-lens-XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    root_ = name;
+    fs::create_directory(root_ / "collection");
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(root_ / "collection" / "secret.txt", fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path dir() const { return root_ / "collection"; }
+
+  void write(const fs::path& relative, const std::string& contents) const {
+    fs::create_directories((dir() / relative).parent_path());
+    std::ofstream(dir() / relative, std::ios::binary) << contents;
+  }
+
+  // The whole file behind a DOS path, read as the file input reads it.
+  static std::string contents(RealFileService& service, std::string_view dos_path) {
+    const OpenedFile file = service.open(dos_path);
+    std::string text;
+    std::uint8_t buffer[512];
+    while (const std::size_t n = service.read(file.handle, buffer, sizeof buffer))
+      text.append(reinterpret_cast<const char*>(buffer), n);
+    service.close(file.handle);
+    return text;
+  }
+
+  static ErrorNumber open_error(RealFileService& service, std::string_view dos_path) {
+    return failure_of([&] { service.close(service.open(dos_path).handle); });
+  }
+
+  fs::path root_;
+};
+
+TEST_F(Lens, FindsHostNamesByTheirDosForm) {
+  write("readme.doc", "lower");
+  write("NOTES.TXT", "upper");
+  write("MiXeD.Txt", "mixed");
+  write("manual.html", "html");
+  write("Docs/Sub/deep.txt", "deep");
+  RealFileService service(dir().string());
+  EXPECT_EQ(contents(service, "C:\\README.DOC"), "lower");
+  EXPECT_EQ(contents(service, "C:\\NOTES.TXT"), "upper");
+  EXPECT_EQ(contents(service, "C:\\MIXED.TXT"), "mixed");
+  EXPECT_EQ(contents(service, "C:\\MANUAL.HTM"), "html");
+  EXPECT_EQ(contents(service, "C:\\DOCS\\SUB\\DEEP.TXT"), "deep");
+  EXPECT_EQ(contents(service, "C:/DOCS/SUB/DEEP.TXT"), "deep");
+}
+
+TEST_F(Lens, TheExactNameWinsThenTheFirstInByteOrder) {
+  write("readme.doc", "lower");
+  write("ReadMe.doc", "mixed");
+  write("notes.txt", "lower");
+  write("NOTES.TXT", "upper");
+  RealFileService service(dir().string());
+  EXPECT_EQ(contents(service, "C:\\README.DOC"), "mixed");  // 'R' sorts before 'r'
+  EXPECT_EQ(contents(service, "C:\\NOTES.TXT"), "upper");
+}
+
+TEST_F(Lens, ThroughTheNameRules) {
+  write("Docs/ReadMe.doc", "found\r\n");
+  RealFileService service(dir().string());
+  InputFiles files(service);
+  files.open_for_reading(1, "docs\\readme.doc");
+  EXPECT_EQ(files.read_line(1), "found");
+  EXPECT_TRUE(files.at_end_of_file(1));
+  files.close_all_files();
+  // Host names that have no DOS form cannot be reached at all.
+  write(".hidden", "");
+  write("a+b.txt", "");
+  write("archive.tar.gz", "");
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "ARCHIVE.TAR"); }), 53);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, ".hidden"); }), 64);
+}
+
+TEST_F(Lens, RefusalsAndTheirNumbers) {
+  write("docs/readme.doc", "x");
+  RealFileService service(dir().string());
+  EXPECT_EQ(open_error(service, "C:\\MISSING.DOC"), 53);
+  EXPECT_EQ(open_error(service, "C:\\NODIR\\README.DOC"), 76);
+  EXPECT_EQ(open_error(service, "C:\\DOCS\\README.DOC\\X"), 76);  // a file on the way
+  EXPECT_EQ(open_error(service, "C:\\DOCS"), 75);
+  EXPECT_EQ(open_error(service, "C:\\DOCS\\"), 75);
+  EXPECT_EQ(open_error(service, "C:\\"), 75);
+  EXPECT_EQ(open_error(service, "C:\\NODIR\\"), 76);
+  EXPECT_EQ(open_error(service, "C:\\DOCS\\\\README.DOC"), 76);
+  EXPECT_EQ(open_error(service, "D:\\README.DOC"), 68);
+  EXPECT_EQ(service.current_directory('C'), std::string());
+  EXPECT_EQ(service.current_directory('D'), std::nullopt);
+}
+
+TEST_F(Lens, AnUnreadableFileIsAnAccessError) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  write("secret.txt", "x");
+  fs::permissions(dir() / "secret.txt", fs::perms::none);
+  RealFileService service(dir().string());
+  EXPECT_EQ(open_error(service, "C:\\SECRET.TXT"), 75);
+}
+
+TEST_F(Lens, ALockedFileIsAPermissionError) {
+  write("busy.txt", "x");
+  RealFileService service(dir().string());
+  const int writer = ::open((dir() / "busy.txt").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(flock(writer, LOCK_EX), 0);
+  EXPECT_EQ(open_error(service, "C:\\BUSY.TXT"), 70);
+  flock(writer, LOCK_UN);
+
+  struct flock record {};
+  record.l_type = F_WRLCK;
+  record.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(writer, F_OFD_SETLK, &record), 0);
+  EXPECT_EQ(open_error(service, "C:\\BUSY.TXT"), 70);
+  ::close(writer);
+  EXPECT_EQ(contents(service, "C:\\BUSY.TXT"), "x");
+}
+
+TEST_F(Lens, LinksAreFollowedOnlyInsideTheCollection) {
+  write("docs/readme.doc", "inside");
+  fs::create_directory(dir() / "versions");
+  std::ofstream(root_ / "outside.txt") << "outside";
+  fs::create_symlink("docs/readme.doc", dir() / "latest.doc");
+  fs::create_symlink("../docs", dir() / "versions" / "current");
+  fs::create_symlink("../outside.txt", dir() / "escape.txt");
+  fs::create_symlink(root_ / "outside.txt", dir() / "absolute.txt");
+  fs::create_symlink("..", dir() / "up");
+  fs::create_symlink("nowhere", dir() / "dangling.txt");
+
+  RealFileService following(dir().string());
+  ASSERT_EQ(following.link_policy(), LinkPolicy::FollowInside);
+  EXPECT_EQ(contents(following, "C:\\LATEST.DOC"), "inside");
+  EXPECT_EQ(contents(following, "C:\\VERSIONS\\CURRENT\\README.DOC"), "inside");
+  EXPECT_EQ(open_error(following, "C:\\ESCAPE.TXT"), 75);
+  EXPECT_EQ(open_error(following, "C:\\ABSOLUTE.TXT"), 75);
+  EXPECT_EQ(open_error(following, "C:\\UP\\OUTSIDE.TXT"), 75);
+  EXPECT_EQ(open_error(following, "C:\\DANGLING.TXT"), 53);
+
+  RealFileService never(dir().string(), LinkPolicy::Never);
+  EXPECT_EQ(open_error(never, "C:\\LATEST.DOC"), 53);
+  EXPECT_EQ(open_error(never, "C:\\VERSIONS\\CURRENT\\README.DOC"), 76);
+  EXPECT_EQ(open_error(never, "C:\\ESCAPE.TXT"), 53);
+  EXPECT_EQ(contents(never, "C:\\DOCS\\README.DOC"), "inside");
+}
+
+TEST_F(Lens, AFifoIsACharacterDeviceThatNeverHangs) {
+  ASSERT_EQ(mkfifo((dir() / "pipe.txt").c_str(), 0600), 0);
+  RealFileService service(dir().string());
+  bool stop = false;
+  int asked = 0;
+  service.set_wait_check([&] {
+    ++asked;
+    return stop;
+  });
+
+  // No writer: the open does not wait, and the data has ended.
+  OpenedFile file = service.open("C:\\PIPE.TXT");
+  EXPECT_TRUE(file.char_device);
+  std::uint8_t byte = 0;
+  EXPECT_EQ(service.read(file.handle, &byte, 1), 0u);
+  service.close(file.handle);
+
+  file = service.open("C:\\PIPE.TXT");
+  const int writer = ::open((dir() / "pipe.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "a\x1a", 2), 2);
+  EXPECT_EQ(service.read(file.handle, &byte, 1), 1u);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_EQ(service.read(file.handle, &byte, 1), 1u);
+  EXPECT_EQ(byte, 26);
+  // A silent writer: the read waits, and gives up when told to.
+  stop = true;
+  EXPECT_EQ(failure_of([&] { service.read(file.handle, &byte, 1); }), 57);
+  EXPECT_GT(asked, 0);
+  ::close(writer);
+  EXPECT_EQ(service.read(file.handle, &byte, 1), 0u);
+  service.close(file.handle);
+}
+
+TEST_F(Lens, ARefusedReadIsADeviceError) {
+  // Reading a process's memory at address 0 is refused with EIO.
+  RealFileService service("/proc/self");
+  const OpenedFile file = service.open("C:\\MEM");
+  std::uint8_t buffer[16];
+  EXPECT_EQ(failure_of([&] { service.read(file.handle, buffer, sizeof buffer); }), 57);
+  service.close(file.handle);
+}
+
+TEST(HostErrors, ErrnoToErrorNumber) {
+  struct Case {
+    int error;
+    ErrorNumber file_itself;
+    ErrorNumber on_the_way;
+  };
+  const Case open_cases[] = {
+      {ENOENT, 53, 76},      {ENOTDIR, 76, 76}, {EACCES, 75, 75},      {EPERM, 75, 75},
+      {EISDIR, 75, 75},      {ELOOP, 75, 75},   {EXDEV, 75, 75},       {EAGAIN, 70, 70},
+      {EBUSY, 70, 70},       {ETXTBSY, 70, 70}, {EMFILE, 53, 53},      {ENFILE, 53, 53},
+      {ENOMEM, 7, 7},        {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
+      {ENODEV, 68, 68},      {EROFS, 70, 70},   {EIO, 57, 57},         {EINVAL, 57, 57},
+  };
+  for (const Case& c : open_cases) {
+    EXPECT_EQ(open_error_number(c.error, true), c.file_itself) << c.error;
+    EXPECT_EQ(open_error_number(c.error, false), c.on_the_way) << c.error;
+  }
+
+  struct ReadCase {
+    int error;
+    ErrorNumber disk;
+    ErrorNumber device;
+  };
+  const ReadCase read_cases[] = {
+      {EIO, 57, 57},       {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
+      {EROFS, 70, 70},     {EACCES, 75, 57},    {EPERM, 75, 57},       {EAGAIN, 70, 57},
+      {EBUSY, 70, 57},     {EINVAL, 57, 57},
+  };
+  for (const ReadCase& c : read_cases) {
+    EXPECT_EQ(read_error_number(c.error, false), c.disk) << c.error;
+    EXPECT_EQ(read_error_number(c.error, true), c.device) << c.error;
+  }
+}
+
+}  // namespace
+}  // namespace loramenu::host
