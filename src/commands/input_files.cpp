@@ -16,7 +16,6 @@ constexpr int lf = 10;
 constexpr int cr = 13;
 constexpr int ctrl_z = 26;
 constexpr int space = ' ';
-constexpr int tab = '\t';
 constexpr int comma = ',';
 constexpr int quote = '"';
 

@@ -1,0 +1,96 @@
+// Feeds arbitrary bytes to the field and line reader as a file's contents.
+// The first byte chooses how the file is read; the rest is the file.
+// Checked: the same bytes always read the same way; no text is longer than
+// the file or holds a NUL; a disk file reads as if it ended at its first
+// Ctrl-Z, and reads the same whatever its buffer size; only the errors of
+// reading can come out.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/input_files.hpp"
+#include "errors/failure.hpp"
+
+namespace {
+
+using namespace loramenu;
+
+class MemoryFile final : public host::FileService {
+ public:
+  MemoryFile(std::string_view data, bool char_device) : data_(data), char_device_(char_device) {}
+  char current_drive() const override { return 'C'; }
+  std::optional<std::string> current_directory(char) const override { return std::string(); }
+  host::OpenedFile open(std::string_view) override { return {3, char_device_}; }
+  std::size_t read(int, std::uint8_t* into, std::size_t size) override {
+    const std::size_t n = std::min(size, data_.size() - position_);
+    std::memcpy(into, data_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  void close(int) override {}
+
+ private:
+  std::string_view data_;
+  bool char_device_;
+  std::size_t position_ = 0;
+};
+
+struct Outcome {
+  std::vector<std::string> texts;
+  ErrorNumber error = 0;
+  bool operator==(const Outcome&) const = default;
+};
+
+// Mode bits: 0 and 1 choose fields, lines or a mix; 2 makes a device.
+Outcome read_all(std::string_view data, unsigned mode, bool char_device) {
+  MemoryFile service(data, char_device);
+  InputFiles files(service);
+  Outcome out;
+  files.open_for_reading(1, "FUZZ.TXT");
+  try {
+    unsigned turn = 0;
+    while (!files.at_end_of_file(1)) {
+      // Every read takes at least one byte or fails.
+      if (out.texts.size() > data.size()) __builtin_trap();
+      const bool line = (mode & 3) == 1 || ((mode & 3) == 2 && (turn++ & 1));
+      out.texts.push_back(line ? files.read_line(1) : files.read_field(1));
+    }
+  } catch (const Failure& f) {
+    out.error = f.number;
+  }
+  files.close_all_files();
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned mode = bytes[0];
+  const std::string_view data(reinterpret_cast<const char*>(bytes) + 1, size - 1);
+  const bool device = (mode & 4) != 0;
+
+  const Outcome first = read_all(data, mode, device);
+  if (!(read_all(data, mode, device) == first)) __builtin_trap();
+  if (first.error != 0 && first.error != 62 && first.error != 5) __builtin_trap();
+  if (first.error == 5 && data.size() <= max_text_length) __builtin_trap();
+  for (const std::string& text : first.texts) {
+    if (text.size() > data.size() || text.size() > max_text_length) __builtin_trap();
+    if (text.find('\0') != std::string::npos) __builtin_trap();
+    if (!device && text.find('\x1a') != std::string::npos) __builtin_trap();
+  }
+
+  if (!device) {
+    const std::size_t ctrl_z = data.find('\x1a');
+    if (ctrl_z != std::string_view::npos &&
+        !(read_all(data.substr(0, ctrl_z), mode, false) == first))
+      __builtin_trap();
+    // Without a Ctrl-Z a one-byte buffer must read exactly as the disk buffer.
+    if (ctrl_z == std::string_view::npos && !(read_all(data, mode, true) == first))
+      __builtin_trap();
+  }
+  return 0;
+}
