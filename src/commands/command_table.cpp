@@ -1,5 +1,7 @@
 #include "commands/command_table.hpp"
 
+#include <utility>
+
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
@@ -16,7 +18,7 @@ void finish_load(CommandTable& table, InputFiles& files, StepControl& steps, boo
   table[about_slot] = {"ABOUT VANTOLA", "VANTOLA.DAT", "7"};
   steps.step(loc::load_fill_names);
   for (int i = 0; i < exit_slot; ++i)
-    if (table[i].name.empty()) table[i].name = "*";
+    if (table[i].name.empty()) table[i].name = std::string("*");
   steps.step(loc::load_close);
   files.close_all_files();
 }
@@ -25,8 +27,7 @@ void finish_load(CommandTable& table, InputFiles& files, StepControl& steps, boo
 
 void finish_after_failed_load(CommandTable& table, InputFiles& files, StepControl& steps) {
   steps.step(loc::load_fallback);
-  table[0].name = "FIX ERROR";
-  table[0].kind = "9";
+  table[0] = {"FIX ERROR", std::move(table[0].argument), "9"};
   files.close_all_files();
   steps.resume();
   finish_load(table, files, steps, false);

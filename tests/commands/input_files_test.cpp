@@ -41,8 +41,12 @@ std::string read_all(const std::string& bytes, Mode mode) {
   try {
     while (!files.at_end_of_file(1)) {
       const int reads = mode == Mode::Records ? 3 : 1;
-      for (int i = 0; i < reads; ++i)
-        out += "[" + (mode == Mode::Lines ? files.read_line(1) : files.read_field(1)) + "]";
+      for (int i = 0; i < reads; ++i) {
+        const std::string text = mode == Mode::Lines ? files.read_line(1) : files.read_field(1);
+        out += '[';
+        out += text;
+        out += ']';
+      }
     }
   } catch (const Failure& f) {
     out += " " + std::to_string(f.number);
