@@ -169,5 +169,18 @@ TEST(LoadCommandTable, AFailingEndTestIsTakenAtItsStep) {
   EXPECT_EQ(load.steps.failures, (std::vector<FakeSteps::Taken>{{72, loc::load_end_test}}));
 }
 
+TEST(LoadCommandTable, AFailureAfterTheLoadStillEndsInTheFallback) {
+  // Drawing the menu frame fails while the fallback is still the handler:
+  // the load's last steps run again, from the "FIX ERROR" slot on.
+  Load load;
+  load.service.add_file(command_file, records(8));
+  load.run();
+  finish_after_failed_load(load.table, load.files, load.steps);
+  EXPECT_EQ(load.table[0], (CommandEntry{"FIX ERROR", "run1.bat", "9"}));
+  EXPECT_EQ(load.table[1].name, "Entry 2");
+  EXPECT_EQ(load.table[exit_slot], (CommandEntry{"EXIT LORAMENU", "", "9"}));
+  EXPECT_EQ(load.table[about_slot], (CommandEntry{"ABOUT VANTOLA", "VANTOLA.DAT", "7"}));
+}
+
 }  // namespace
 }  // namespace loramenu
