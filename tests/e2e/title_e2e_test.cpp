@@ -1,0 +1,172 @@
+// The real program in an 80 x 25 pane, started in an empty directory: the
+// banner and footer it draws at start, then the way out through the exit
+// entry and the single blue bar it leaves on the terminal.
+#include <string>
+
+#include "e2e/tmux_driver.hpp"
+
+namespace loramenu::testing {
+namespace {
+
+// Rows 1 to 5, one character per cell: '.' the blue band (7 on 1), '#' a
+// white letter cell and '%' a brown one (spaces in colour 1, so only the
+// background shows), 'T' the words at the right (15 on 1).
+constexpr const char* banner_picture = R"(
+..##....##.########..##....##.%%%%%%%%.%%%%%%%%.%%......%%%%%%%%................
+..##....##.##.....##.####..##....%%....%%....%%.%%......%%....%%..TTTTTTTTT.....
+..##....##.#########.##.##.##....%%....%%....%%.%%......%%%%%%%%................
+....####...##.....##.##..####....%%....%%....%%.%%......%%....%%..TTTTTTT.......
+.....##....##.....##.##....##....%%....%%%%%%%%.%%%%%%%.%%....%%................)";
+
+char banner_cell(const Cell& cell) {
+  if (cell.blink) return '!';
+  if (cell.fg == 7 && cell.bg == 1) return '.';
+  if (cell.fg == 1 && cell.bg == 7) return '#';
+  if (cell.fg == 1 && cell.bg == 6) return '%';
+  if (cell.fg == 15 && cell.bg == 1) return 'T';
+  return '?';
+}
+
+// Rows 6 to 22 with no command file: the frame, slot 0 holding the fallback.
+constexpr const char* menu_text = R"(
+
+
+    COMMANDS
+
+ FIX ERROR
+ *
+ *
+ *
+ *
+ *
+ EXIT LORAMENU
+ ABOUT VANTOLA
+
+   Use  ^ v  to
+  select command;
+  RETURN  to run.
+
+)";
+
+constexpr const char* menu_background = R"(
+kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+kkkkkkkkkkkkkkkkkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+rrrrrrrrrrrrrrrrkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+kkkkkkkkkkkkkkkkkbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+bbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+bbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+bbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
+kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk)";
+
+// The exit screen: '.' a blank cell in 7 on 0, the bar's parts 'V' (15 on 1),
+// 'S' (14 on 1) and 'n' (7 on 1).
+char exit_cell(const Cell& cell) {
+  if (cell.blink) return '!';
+  if (cell.fg == 7 && cell.bg == 0) return cell.glyph == " " ? '.' : 'x';
+  if (cell.fg == 15 && cell.bg == 1) return 'V';
+  if (cell.fg == 14 && cell.bg == 1) return 'S';
+  if (cell.fg == 7 && cell.bg == 1) return 'n';
+  return '?';
+}
+
+SessionOptions program_in(const TempDir& dir) {
+  SessionOptions options;
+  options.command = shell_quote(LORAMENU_BINARY);
+  options.working_dir = dir.path();
+  return options;
+}
+
+// The first frame is painted row by row, the last cell last; slot 0 is
+// highlighted once the menu waits for keys.
+bool menu_ready(const Screen& s) {
+  return s.at(25, 80).bg == 0 && s.at(10, 2).fg == 15 && !s.cursor_visible;
+}
+
+bool highlighted(const Screen& s, int row) { return s.at(row, 2).fg == 15 && s.at(row, 2).bg == 4; }
+
+// Every cell of a span: its text and colours, or the first that differs.
+::testing::AssertionResult span_is(const Screen& s, int row, int col, const std::string& text,
+                                   int fg, int bg) {
+  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+    const Cell& cell = s.at(row, col + i);
+    const std::string want(1, text[static_cast<std::size_t>(i)]);
+    if (cell.glyph != want || cell.fg != fg || cell.bg != bg || cell.blink)
+      return ::testing::AssertionFailure()
+             << "at row " << row << " column " << col + i << ": expected '" << want << "' "
+             << fg << " on " << bg << ", found '" << cell.glyph << "' " << cell.fg << " on "
+             << cell.bg << (cell.blink ? " blinking" : "") << "\n"
+             << s.dump();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
+  TempDir empty;
+  TmuxSession session(program_in(empty));
+  ASSERT_TRUE(session.wait_until(menu_ready, "the menu on slot 0"));
+  const Screen menu = session.capture();
+
+  // Banner: the letters in their cells, the band blue everywhere else.
+  EXPECT_TRUE(picture_matches(menu, 1, banner_cell, banner_picture));
+  EXPECT_TRUE(rows_match(menu, 1,
+                         "\n\n" + std::string(66, ' ') + "Shareware\n\n" +
+                             std::string(66, ' ') + "Manager\n\n"));
+  EXPECT_TRUE(span_is(menu, 2, 67, "Shareware", 15, 1));
+  EXPECT_TRUE(span_is(menu, 4, 67, "Manager", 15, 1));
+
+  // Footer: the red box, the column between left as the start cleared it,
+  // the black-on-white information line, the last column untouched too.
+  EXPECT_TRUE(span_is(menu, 23, 1, "     VANTOLA      ", 15, 4));
+  EXPECT_TRUE(span_is(menu, 23, 19, " ", 7, 0));
+  EXPECT_TRUE(picture_matches(menu, 23, Layer::Background,
+                              std::string(18, 'r') + "k" + std::string(60, 'w') + "k"));
+  EXPECT_TRUE(picture_matches(menu, 23, Layer::Foreground,
+                              std::string(18, 'W') + "w" + std::string(60, 'k') + "w"));
+  EXPECT_NE(menu.text_at(23, 20, 60).find_first_not_of(' '), std::string::npos)
+      << "blank information line\n"
+      << menu.dump();
+
+  // Between banner and footer only the menu frame: rows 6 and 7, the panel
+  // area and row 22 stay as the start cleared them.
+  EXPECT_TRUE(rows_match(menu, 6, menu_text));
+  EXPECT_TRUE(picture_matches(menu, 6, Layer::Background, menu_background));
+
+  // Out through slot 6, one key at a time: two presses in one read may count once.
+  session.send_keys("Up");
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 17); }, "slot 7"));
+  session.send_keys("Up");
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 16); }, "slot 6"));
+  session.send_keys("Enter");
+  ASSERT_EQ(session.wait_exit(), 0);
+
+  // One blue bar across row 1, columns 1 to 78; every other cell blank as the
+  // clear left it, and the cursor where the shell goes on.
+  const Screen exit = session.capture();
+  EXPECT_TRUE(span_is(exit, 1, 1, " VANTOLA ", 15, 1));
+  EXPECT_TRUE(span_is(exit, 1, 10, "Shareware ", 14, 1));
+  const std::string notice = exit.text_at(1, 20, 59);
+  EXPECT_NE(notice.find_first_not_of(' '), std::string::npos) << "no notice\n" << exit.dump();
+  std::string expected = std::string(9, 'V') + std::string(10, 'S') + std::string(59, 'n') + "..";
+  for (int r = 2; r <= 25; ++r) expected += "\n" + std::string(80, '.');
+  EXPECT_TRUE(picture_matches(exit, 1, exit_cell, expected));
+  EXPECT_EQ(exit.cursor_row, 2) << exit.dump();
+  EXPECT_EQ(exit.cursor_col, 1) << exit.dump();
+  EXPECT_TRUE(exit.cursor_visible) << exit.dump();
+
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+  EXPECT_EQ(session.tty_blocking_after(), true);
+  EXPECT_TRUE(session.modes_restored());
+  EXPECT_TRUE(session.wait_no_leftovers());
+}
+
+}  // namespace
+}  // namespace loramenu::testing
