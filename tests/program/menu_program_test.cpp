@@ -81,6 +81,24 @@ TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
   }
 }
 
+TEST(MenuProgram, ManyArrowPressesNeverNest) {
+  // Each delivery abandons the slot state it interrupts: a hundred thousand
+  // of them in a row must not grow the stack.
+  FakeHost fake;
+  constexpr int presses = 100001;
+  int left = presses;
+  std::function<void()> press_down = [&] {
+    fake.keyboard.key_pressed(extended_key(ext::down));
+    if (--left > 0) fake.then(press_down);
+  };
+  fake.then(press_down);
+  Program program(fake.host());
+  run_program(program);
+  EXPECT_EQ(left, 0);
+  EXPECT_EQ(program.menu.slot, presses % 8);
+  EXPECT_EQ(highlighted_slot(program.screen()), presses % 8);
+}
+
 TEST(MenuProgram, OnlyTheThreeRowsAroundTheHighlightAreRewritten) {
   FakeHost fake;
   fake.up();
