@@ -138,13 +138,16 @@ void Keyboard::wait() {
   block(lock);
 }
 
+std::optional<KeyText> Keyboard::take_meaningful(Lock& lock) {
+  while (auto key = take(lock))
+    if (redirected_ || is_meaningful_key(*key)) return key;
+  return std::nullopt;
+}
+
 KeyText Keyboard::poll_key() {
   Lock lock(mutex_);
   for (;;) {
-    if (auto key = take(lock)) {
-      if (redirected_ || is_meaningful_key(*key)) return *key;
-      continue;
-    }
+    if (auto key = take_meaningful(lock)) return *key;
     if (!redirected_) return {};
     if (ended(lock)) throw InputEnded{};
     // Redirected input: the poll gives the next byte rather than nothing, but
@@ -160,8 +163,8 @@ KeyText Keyboard::poll_key() {
 KeyText Keyboard::read_key() {
   Lock lock(mutex_);
   for (;;) {
-    if (auto key = take(lock)) {
-      if (key->size() == 1 && (redirected_ || is_meaningful_key(*key))) return *key;
+    if (auto key = take_meaningful(lock)) {
+      if (key->size() == 1) return *key;
       continue;
     }
     if (ended(lock)) throw InputEnded{};
@@ -179,10 +182,7 @@ bool Keyboard::key_waiting() {
 KeyText Keyboard::next_key() {
   Lock lock(mutex_);
   for (;;) {
-    if (auto key = take(lock)) {
-      if (redirected_ || is_meaningful_key(*key)) return *key;
-      continue;
-    }
+    if (auto key = take_meaningful(lock)) return *key;
     if (ended(lock)) throw InputEnded{};
     block(lock);
   }

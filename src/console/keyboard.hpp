@@ -95,6 +95,8 @@ class Keyboard {
   bool source_has_key(const Lock&) const;
   bool ended(const Lock&) const;
   std::optional<KeyText> take(Lock&);
+  // The oldest key the reads return; keys without a meaning are dropped.
+  std::optional<KeyText> take_meaningful(Lock&);
   void block(Lock& lock);
   void enqueue_if_ready(ArrowEvent event, const Lock&);
   void dequeue(ArrowEvent event, const Lock&);

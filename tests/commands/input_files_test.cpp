@@ -6,23 +6,16 @@
 #include <string>
 
 #include "support/fake_file_service.hpp"
+#include "support/failures.hpp"
 
 namespace loramenu {
 namespace {
 
+using testing::failure_of;
+
 using testing::FakeFileService;
 
 const std::string path = "C:\\DATA.TXT";
-
-// The error number a call raises, or 0.
-ErrorNumber failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.number;
-  }
-  return 0;
-}
 
 // What a sequence of reads makes of the bytes: each text in brackets, and
 // the error number that stopped the reading, if any.

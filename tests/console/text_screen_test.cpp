@@ -5,9 +5,12 @@
 #include <string>
 
 #include "errors/failure.hpp"
+#include "support/failures.hpp"
 
 namespace loramenu {
 namespace {
+
+using testing::failure_of;
 
 struct CountingBell : BeepListener {
   int beeps = 0;
@@ -29,15 +32,6 @@ std::string first_column(const TextScreen& s) {
   std::string text;
   for (int r = 1; r <= 25; ++r) text += static_cast<char>(s.cell(r, 1).code);
   return text;
-}
-
-ErrorNumber failure_of(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.number;
-  }
-  return 0;
 }
 
 TEST(TextScreen, StartsBlankInGreyOnBlackWithWindowOfRowsOneToTwentyFour) {

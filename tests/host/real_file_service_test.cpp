@@ -15,20 +15,14 @@
 #include <string>
 
 #include "commands/input_files.hpp"
+#include "support/failures.hpp"
 
 namespace loramenu::host {
 namespace {
 
-namespace fs = std::filesystem;
+using testing::failure_of;
 
-ErrorNumber failure_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const Failure& f) {
-    return f.number;
-  }
-  return 0;
-}
+namespace fs = std::filesystem;
 
 // A fresh directory standing for the collection, removed afterwards.
 class Lens : public ::testing::Test {

@@ -9,6 +9,7 @@ namespace loramenu {
 namespace {
 
 using testing::FakeHost;
+using testing::highlighted_slot;
 using testing::rows_colours;
 using testing::rows_text;
 using testing::run_program;
@@ -34,12 +35,6 @@ std::string menu_names(const TextScreen& s) {
     names += row + "|";
   }
   return names;
-}
-
-int highlighted_slot(const TextScreen& s) {
-  for (int slot = 0; slot < 8; ++slot)
-    if (rows_colours(s, 10 + slot, 2, 2) == "fE") return slot;
-  return -1;
 }
 
 const std::string sample_file = crlf_lines({

@@ -9,6 +9,7 @@ namespace loramenu {
 namespace {
 
 using testing::FakeHost;
+using testing::highlighted_slot;
 using testing::rows_colours;
 using testing::rows_text;
 using testing::run_program;
@@ -35,13 +36,6 @@ std::string slot_row(std::size_t bright_length = 0) {
   std::string colours = "7E";
   for (std::size_t i = 0; i < 15; ++i) colours += i < bright_length ? "fE" : "7E";
   return colours + "7A7B";
-}
-
-int highlighted_slot(const TextScreen& s) {
-  int found = -1;
-  for (int slot = 0; slot < 8; ++slot)
-    if (rows_colours(s, 10 + slot, 2, 2) == "fE") found = found < 0 ? slot : 99;
-  return found;
 }
 
 TEST(MenuProgram, StartWithoutCommandFileShowsTheFallbackTable) {

@@ -76,4 +76,10 @@ std::string rows_colours(const TextScreen& screen, int row, int first_col, int l
   return text;
 }
 
+int highlighted_slot(const TextScreen& screen) {
+  for (int slot = 0; slot < 8; ++slot)
+    if (rows_colours(screen, 10 + slot, 2, 2) == "fE") return slot;
+  return -1;
+}
+
 }  // namespace loramenu::testing

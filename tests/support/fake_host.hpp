@@ -95,4 +95,8 @@ std::string rows_text(const TextScreen& screen, int first, int last);
 // written as "fB" pairs.
 std::string rows_colours(const TextScreen& screen, int row, int first_col, int last_col);
 
+// The menu slot whose name starts bright white on red (the first of them
+// when a panel left another bright), -1 for none.
+int highlighted_slot(const TextScreen& screen);
+
 }  // namespace loramenu::testing
