@@ -67,6 +67,14 @@ void clear_nonblocking(int fd) {
   if (flags >= 0 && (flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
 }
 
+// A command may leave the terminal non-blocking on the descriptors it
+// shares with us and the shell; the shell must get it back blocking.
+void clear_nonblocking_everywhere(int fd) {
+  clear_nonblocking(fd);
+  for (int standard = STDIN_FILENO; standard <= STDERR_FILENO; ++standard)
+    if (isatty(standard)) clear_nonblocking(standard);
+}
+
 }  // namespace
 
 RealTerminal::RealTerminal() {
@@ -133,14 +141,14 @@ void RealTerminal::give_back() {
   raw_ = false;
   if (fd_ < 0) return;
   write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
-  clear_nonblocking(fd_);
+  clear_nonblocking_everywhere(fd_);
   if (settings_saved.load()) set_settings(fd_, saved_settings);
   settings_changed.store(false);
 }
 
 void RealTerminal::take_back() {
   if (fd_ < 0) return;
-  clear_nonblocking(fd_);
+  clear_nonblocking_everywhere(fd_);
   take_over();
   write_all(fd_, reset_modes_sequence, sizeof reset_modes_sequence - 1);
 }
