@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "errors/location_codes.hpp"
+#include "host/real_file_service.hpp"
 #include "support/fake_host.hpp"
 
 namespace loramenu {
@@ -58,6 +59,19 @@ TEST(MenuProgram, StartWithoutCommandFileShowsTheFallbackTable) {
   // What the terminal shows is what the model holds.
   EXPECT_EQ(fake.terminal.shown.row_text(10).substr(0, 10), " FIX ERROR");
   EXPECT_TRUE(fake.terminal.shown.violations().empty());
+}
+
+TEST(MenuProgram, StartOnTheSampleCollection) {
+  FakeHost fake;
+  host::RealFileService collection(LORAMENU_SOURCE_DIR "/examples/collection");
+  Program program(Host{fake.terminal, fake.keyboard, collection, fake.system});
+  run_program(program);
+  EXPECT_EQ(rows_text(program.screen(), 10, 17),
+            " Read the manual\n List the files\n Today\n Browse folder\n Order form\n *\n"
+            " EXIT LORAMENU\n ABOUT VANTOLA\n");
+  EXPECT_EQ(program.table[2].argument, "date \"+%A %d %B %Y\"; sleep 2");
+  EXPECT_EQ(program.table[3].kind, "4");
+  EXPECT_EQ(program.table[4].kind, "5");
 }
 
 TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
