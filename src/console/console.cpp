@@ -8,8 +8,10 @@ Console::Console(host::TerminalOutput& terminal) : terminal_(terminal) {
 }
 
 void Console::present() {
-  if (!terminal_.attached()) return;
-  direct_output_ = false;
+  // Once a text has gone out through the console output the program is
+  // ending: a frame now would paint over that text while the program waits
+  // for the key that lets it go.
+  if (!terminal_.attached() || direct_output_) return;
   if (const unsigned resizes = terminal_.resize_count(); resizes != resizes_seen_) {
     resizes_seen_ = resizes;
     renderer_.invalidate();

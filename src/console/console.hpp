@@ -50,7 +50,7 @@ class Console : public BeepListener {
   CursorShape shape_ = CursorShape::Hidden;
   unsigned resizes_seen_ = 0;
   int beeps_ = 0;
-  bool direct_output_ = false;  // the console output has written since the last frame
+  bool direct_output_ = false;  // the console output has written; no frame follows
 };
 
 }  // namespace loramenu
