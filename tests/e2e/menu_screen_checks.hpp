@@ -1,0 +1,59 @@
+// Helpers shared by the end-to-end tests of the menu and the panels: starting
+// the program in a directory, waiting for the menu on a given slot, and
+// comparing a rectangle of cells with a picture.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "e2e/tmux_driver.hpp"
+
+namespace loramenu::testing {
+
+// The program in dir; shell text before it (a pipe) and after it (a
+// redirection) goes into the same command line.
+SessionOptions program_in(const TempDir& dir, std::string_view before = "",
+                          std::string_view after = "");
+
+// The about panel's prompt, at (21, 25).
+inline constexpr const char* about_prompt = " Hit RETURN to continue...    ";
+
+// The row of slot k.
+constexpr int slot_row(int slot) { return 10 + slot; }
+
+// A slot's name is bright white on red when highlighted, light grey on red
+// otherwise; its first cell tells.
+bool slot_bright(const Screen& s, int slot);
+bool slot_normal(const Screen& s, int slot);
+
+// The menu waits on this slot: its row bright, its two neighbours normal, the
+// cursor hidden and the first frame painted to its last cell.
+bool menu_waits_on(const Screen& s, int slot);
+::testing::AssertionResult wait_menu_on(TmuxSession& session, int slot);
+
+// A line entry waits with the cursor shown at (row, col).
+bool waits_at(const Screen& s, int row, int col);
+::testing::AssertionResult wait_prompt(TmuxSession& session, int row, int col);
+
+// Compares the cells of a rectangle, from (first_row, first_col) as wide as
+// the block's lines, with a picture of one character per cell.
+::testing::AssertionResult region_matches(const Screen& s, int first_row, int first_col,
+                                          const std::function<char(const Cell&)>& letter,
+                                          std::string_view block);
+// The same for the glyphs: each cell's text, a blank for a space.
+::testing::AssertionResult region_text(const Screen& s, int first_row, int first_col,
+                                       std::string_view block);
+
+char fg_letter(const Cell& cell);
+char bg_letter(const Cell& cell);
+char blink_letter(const Cell& cell);
+
+// Every cell of a span: its text and colours, not blinking unless asked.
+::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
+                                   int bg, bool blink = false);
+
+// Cells that differ between two screens, as runs "row:first-last" in
+// reading order; empty when the screens are alike.
+std::string changed_cells(const Screen& before, const Screen& after);
+
+}  // namespace loramenu::testing
