@@ -38,10 +38,11 @@ void Console::console_output(std::string_view text) {
   if (!terminal_.attached()) return;
   std::string bytes;
   if (!direct_output_) {
-    // After the frame, from where the console's cursor is; later texts
-    // follow on from where the one before them ended.
+    // After the frame, from where the console's cursor is, in the
+    // terminal's own colours rather than whatever the last cell drawn had;
+    // later texts follow on from where the one before them ended.
     present();
-    bytes = cursor_move(screen_);
+    bytes = cursor_move(screen_) + "\x1b[0m";
     direct_output_ = true;
     renderer_.invalidate();
   }
