@@ -1,0 +1,479 @@
+// The text viewer with the real program in an 80 x 25 pane: pages of sixteen
+// lines under the title bar, the keys at the prompt, what a file's bytes look
+// like on a real terminal (and that none of them reaches it as a control),
+// and the error panel for the names that cannot be opened.
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/action_screens.hpp"
+#include "e2e/tmux_driver.hpp"
+
+namespace loramenu::testing {
+namespace {
+
+using namespace actions;
+using namespace std::string_literals;
+namespace fs = std::filesystem;
+
+const std::string documentation_bar = std::string(33, ' ') + "DOCUMENTATION" + std::string(34, ' ');
+const std::string listing_bar = std::string(32, ' ') + "LISTING OF FILES" + std::string(32, ' ');
+constexpr std::string_view page_prompt = " Hit C to continue... Q to quit... ";
+
+// Code page 437 as a PC shows it, 32 codes a row; 0 and 255 blank.
+// clang-format off
+constexpr const char* cp437_rows[8] = {
+    " ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼",
+    " !\"#$%&'()*+,-./0123456789:;<=>?",
+    "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_",
+    "`abcdefghijklmnopqrstuvwxyz{|}~⌂",
+    "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒ",
+    "áíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐",
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀",
+    "αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0",
+};
+// clang-format on
+
+std::vector<std::string> glyph_table() {
+  std::vector<std::string> glyphs;
+  for (const char* row : cp437_rows) {
+    const std::string_view text(row);
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t length = 1;
+      const auto lead = static_cast<unsigned char>(text[i]);
+      if (lead >= 0xf0)
+        length = 4;
+      else if (lead >= 0xe0)
+        length = 3;
+      else if (lead >= 0xc0)
+        length = 2;
+      glyphs.emplace_back(text.substr(i, length));
+      i += length;
+    }
+  }
+  if (glyphs.size() != 256) throw std::logic_error("the glyph table needs 256 entries");
+  return glyphs;
+}
+
+const std::string& glyph(unsigned char code) {
+  static const std::vector<std::string> glyphs = glyph_table();
+  return glyphs.at(code);
+}
+
+// The screen rows one file line takes: every byte its glyph, NUL dropped on
+// reading, BEL a beep, TAB spaces to the next stop of eight, 80 cells a row.
+// Lines holding the other codes that move the cursor are not for this.
+std::vector<std::string> rows_of(std::string_view line) {
+  std::vector<std::string> cells;
+  for (const char ch : line) {
+    const auto code = static_cast<unsigned char>(ch);
+    if (code == 0 || code == 7) continue;
+    if (code == 9) {
+      do cells.emplace_back(" ");
+      while (cells.size() % 80 % 8 != 0);
+      continue;
+    }
+    EXPECT_FALSE((code >= 10 && code <= 13) || (code >= 28 && code <= 31))
+        << "code " << int{code} << " moves the cursor";
+    cells.push_back(glyph(code));
+  }
+  std::vector<std::string> rows(1);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0 && i % 80 == 0) rows.emplace_back();
+    rows.back() += cells[i];
+  }
+  return rows;
+}
+
+// Rows 7 to 22 showing these file lines.
+std::string page_block(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines)
+    for (std::string& row : rows_of(line)) rows.push_back(std::move(row));
+  EXPECT_LE(rows.size(), 16u) << "the page would run into the prompt";
+  rows.resize(16);
+  std::string block;
+  for (const std::string& row : rows) block += "\n" + row;
+  return block;
+}
+
+std::vector<std::string> numbered_lines(int first, int last) {
+  std::vector<std::string> lines;
+  for (int i = first; i <= last; ++i)
+    lines.push_back("Line " + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  return lines;
+}
+
+std::string file_of(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A page waiting for its key: the title bar, the prompt, the cursor hidden,
+// rows 7 to 22 as the block has them.
+::testing::AssertionResult wait_for_page(TmuxSession& session, const std::string& bar,
+                                         const std::string& block) {
+  const ::testing::AssertionResult shown = session.wait_until(
+      [&](const Screen& s) {
+        return s.row_text(6) == bar && s.text_at(23, 1, 35) == page_prompt && !s.cursor_visible &&
+               rows_match(s, 7, block);
+      },
+      "the page");
+  if (shown) return shown;
+  return ::testing::AssertionFailure()
+         << rows_match(session.capture(), 7, block).message() << shown.message();
+}
+
+// The layout of a page: the banner as the menu had it, the title bar, the
+// text in 7 on 0, the blinking prompt, the cursor hidden.
+void expect_page_frame(const Screen& page, const Screen& menu, const std::string& bar) {
+  EXPECT_TRUE(screens_match(page, menu, 1, 5));
+  EXPECT_TRUE(span_is(page, 6, 1, bar, 15, 4));
+  EXPECT_TRUE(span_is(page, 23, 1, page_prompt, 15, 4, true));
+  std::string background;
+  for (int r = 7; r <= 25; ++r)
+    background +=
+        "\n" + (r == 23 ? std::string(35, 'r') + std::string(45, 'k') : std::string(80, 'k'));
+  EXPECT_TRUE(picture_matches(page, 7, Layer::Background, background));
+  EXPECT_FALSE(page.cursor_visible);
+}
+
+struct Viewing {
+  TempDir dir;
+  std::unique_ptr<TmuxSession> session;
+  Screen menu;
+
+  // One entry of the kind on the file.
+  explicit Viewing(const std::string& argument, const std::string& kind = "2") {
+    dir.write_file("LORAMENU.CMD", command_file({"View," + argument + "," + kind}));
+  }
+  void start(bool record_output = false) {
+    SessionOptions options = program_in(dir);
+    options.record_output = record_output;
+    session = std::make_unique<TmuxSession>(options);
+    menu = start_menu(*session);
+  }
+  ::testing::AssertionResult back_at_menu() {
+    return wait_for_screen(*session, menu, "the rebuilt menu on slot 0");
+  }
+};
+
+TEST(ViewerEndToEnd, AFileOfSixteenLinesThenAnEmptyPage) {
+  Viewing v("SIXTEEN.DOC");
+  v.dir.write_file("SIXTEEN.DOC", file_of(numbered_lines(1, 16)));
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block(numbered_lines(1, 16))));
+  expect_page_frame(v.session->capture(), v.menu, documentation_bar);
+
+  v.session->send_keys("C");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block({})));
+  v.session->send_keys("x");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
+TEST(ViewerEndToEnd, SeventeenLinesGiveASecondPageOfOneUnderTheListingTitle) {
+  Viewing v("LIST.LST", "3");
+  v.dir.write_file("LIST.LST", file_of(numbered_lines(1, 17)));
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(*v.session, listing_bar, page_block(numbered_lines(1, 16))));
+  expect_page_frame(v.session->capture(), v.menu, listing_bar);
+
+  v.session->send_keys("C");
+  ASSERT_TRUE(wait_for_page(*v.session, listing_bar, page_block({"Line 17"})));
+  v.session->send_keys("Q");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
+TEST(ViewerEndToEnd, NothingToShowGivesABlankPageAndAnyKeyReturns) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO nobody writes to" : "an empty file");
+    Viewing v("EMPTY.DOC");
+    if (fifo)
+      ASSERT_EQ(mkfifo((v.dir.path() / "EMPTY.DOC").c_str(), 0600), 0);
+    else
+      v.dir.write_file("EMPTY.DOC", "");
+    v.start();
+    v.session->send_keys("Enter");
+    ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block({})));
+    expect_page_frame(v.session->capture(), v.menu, documentation_bar);
+    v.session->send_keys("x");
+    EXPECT_TRUE(v.back_at_menu());
+  }
+}
+
+TEST(ViewerEndToEnd, QuitsOnQAndqTurnsThePageOnAnyOtherKey) {
+  struct Case {
+    const char* key;
+    bool quits;
+  };
+  for (const Case& c : {Case{"Q", true}, Case{"q", true}, Case{"C", false}, Case{"c", false},
+                        Case{"x", false}, Case{"Enter", false}, Case{"Space", false}}) {
+    SCOPED_TRACE(c.key);
+    Viewing v("TWENTY.DOC");
+    v.dir.write_file("TWENTY.DOC", file_of(numbered_lines(1, 20)));
+    v.start();
+    v.session->send_keys("Enter");
+    ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block(numbered_lines(1, 16))));
+    v.session->send_keys(c.key);
+    if (!c.quits) {
+      ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block(numbered_lines(17, 20))));
+      v.session->send_keys("q");
+    }
+    EXPECT_TRUE(v.back_at_menu());
+  }
+}
+
+TEST(ViewerEndToEnd, ALineOfTwoHundredCharactersTakesThreeRows) {
+  std::string digits;
+  while (digits.size() < 200) digits += "0123456789";
+  Viewing v("LONG.DOC");
+  v.dir.write_file("LONG.DOC", file_of({digits, "after"}));
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar,
+                            "\n" + digits.substr(0, 80) + "\n" + digits.substr(80, 80) + "\n" +
+                                digits.substr(160) + "\nafter" + std::string(13, '\n')));
+  v.session->send_keys("q");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
+// What the output rule allows: the program's own sequences, and nothing else
+// below U+0020 but the beeps. Returns the violations, or nothing.
+std::string output_rule_violations(std::string_view out, int& beeps) {
+  std::string found;
+  auto note = [&found](std::size_t at, const std::string& what) {
+    if (found.size() < 2000) found += "at byte " + std::to_string(at) + ": " + what + "\n";
+  };
+  auto digits = [&out](std::size_t i) {
+    while (i < out.size() && ((out[i] >= '0' && out[i] <= '9') || out[i] == ';')) ++i;
+    return i;
+  };
+  beeps = 0;
+  for (std::size_t i = 0; i < out.size();) {
+    const auto byte = static_cast<unsigned char>(out[i]);
+    if (byte == 0x1b) {
+      // CSI digits and semicolons, then H, m or J; CSI ?25 h or l; CSI n SP q.
+      std::size_t end = 0;
+      if (i + 1 < out.size() && out[i + 1] == '[') {
+        const std::size_t after = digits(i + 2);
+        if (after < out.size() && (out[after] == 'H' || out[after] == 'm' || out[after] == 'J'))
+          end = after + 1;
+        else if (out.compare(i + 2, 4, "?25h") == 0 || out.compare(i + 2, 4, "?25l") == 0)
+          end = i + 6;
+        else if (after == i + 3 && out.compare(after, 2, " q") == 0)
+          end = after + 2;
+      }
+      if (end == 0) {
+        std::string shown;
+        for (std::size_t k = i + 1; k < out.size() && k < i + 12; ++k)
+          shown += (out[k] >= 0x20 && out[k] < 0x7f) ? std::string(1, out[k]) : "\\x..";
+        note(i, "ESC " + shown);
+        ++i;
+      } else {
+        i = end;
+      }
+      continue;
+    }
+    if (byte == 0x07) {
+      ++beeps;
+      ++i;
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7f) {
+      note(i, "control byte " + std::to_string(byte));
+      ++i;
+      continue;
+    }
+    if (byte < 0x80) {
+      ++i;
+      continue;
+    }
+    // UTF-8: a lead byte, its continuation bytes, no overlong form, and no
+    // C1 control among the code points.
+    std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
+    if (length == 0 || byte >= 0xf5 || i + length > out.size()) {
+      note(i, "not UTF-8");
+      ++i;
+      continue;
+    }
+    unsigned long cp = byte & (0x7fu >> length);
+    bool valid = true;
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(out[i + k]);
+      valid = valid && (next & 0xc0) == 0x80;
+      cp = (cp << 6) | (next & 0x3fu);
+    }
+    const unsigned long least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (!valid || cp < least)
+      note(i, "not UTF-8");
+    else if (cp >= 0x80 && cp <= 0x9f)
+      note(i, "C1 control");
+    i += valid ? length : 1;
+  }
+  return found;
+}
+
+TEST(ViewerEndToEnd, HostileBytesAreShownAsGlyphsAndNeverReachTheTerminal) {
+  std::string all_bytes;
+  for (int code = 0; code < 256; ++code)
+    if (code != 7 && (code < 9 || code > 13) && code != 26 && (code < 28 || code > 31))
+      all_bytes += static_cast<char>(code);
+  const std::vector<std::string> lines = {
+      "OSC: \x1b]52;c;SGVsbG8=\x07 \x1b]2;PWNED\x07 \x1b]0;PWNED\x1b\\ \x1b]8;;http://x\x1b\\t"
+      "\x1b]8;;\x1b\\",
+      "CSI: \x1b[2J\x1b[H \x1b#8 \x1b"
+      "c \x1b[?1049h \x1b[?25l \x1b[?1000h \x1b(0qqq \x0eqqq\x0f",
+      "Queries: \x1b[c \x1b[6n \x1bZ \x1b[>c \x1b[21t \x1bP$qm\x1b\\",
+      "C1: \x9b"
+      "2J \x9d"
+      "0;x\x07 \xc2\x9b"
+      "2J \xc2\x9d"
+      "0;x\x07",
+      "\x1b]2;never-terminated",
+      "\x1b[" +
+          [] {
+            std::string params;
+            for (int i = 0; i < 100; ++i) params += "1;";
+            return params;
+          }() +
+          "m",
+      "Controls: |\0|\x07|\x08|\t|\x7f|\xff|"s,
+      all_bytes,
+  };
+  // Nothing after the end-of-data mark is shown, nor beeped.
+  Viewing v("HOSTILE.DOC");
+  v.dir.write_file("HOSTILE.DOC", file_of(lines) +
+                                      "\x1a\x07"
+                                      "AFTER THE END\r\n");
+  v.start(/*record_output=*/true);
+  TmuxSession& session = *v.session;
+  session.tmux({"set", "-g", "set-clipboard", "on"});
+  const std::string title = session.tmux({"display-message", "-p", "#{pane_title}"});
+  const ModeFlags modes_before = session.mode_flags();
+
+  session.send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block(lines)));
+  expect_page_frame(session.capture(), v.menu, documentation_bar);
+  EXPECT_EQ(session.mode_flags().raw, modes_before.raw);
+  EXPECT_EQ(session.tmux({"display-message", "-p", "#{pane_title}"}), title);
+  EXPECT_EQ(session.tmux({"list-buffers"}), "");
+
+  session.send_keys("q");
+  ASSERT_TRUE(v.back_at_menu());
+  ASSERT_TRUE(move_to_slot(session, 6));
+  session.send_keys("Enter");
+  ASSERT_EQ(session.wait_exit(), 0);
+
+  const std::string out = session.output_bytes();
+  ASSERT_FALSE(out.empty());
+  int beeps = 0;
+  EXPECT_EQ(output_rule_violations(out, beeps), "");
+  EXPECT_EQ(beeps, 5) << "one beep for each BEL before the end-of-data mark";
+  // The one clear at start; a clear from the file would be a second.
+  std::size_t clears = 0;
+  for (std::size_t at = out.find("\x1b[2J"); at != std::string::npos;
+       at = out.find("\x1b[2J", at + 1))
+    ++clears;
+  EXPECT_EQ(clears, 1u);
+  EXPECT_EQ(session.tmux({"list-buffers"}), "");
+}
+
+TEST(ViewerEndToEnd, TheSampleManualShowsItsBoxDrawingAsThePcDoes) {
+  TempDir dir;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(LORAMENU_SOURCE_DIR) / "examples" / "collection"))
+    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+  const std::string manual = read_file(dir.path() / "MANUAL.DOC");
+  ASSERT_FALSE(manual.empty());
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < manual.size();) {
+    const std::size_t end = manual.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "the manual ends in CR LF";
+    lines.push_back(manual.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GT(lines.size(), 32u) << "three pages at least";
+
+  TmuxSession session(program_in(dir));
+  const Screen menu = start_menu(session);
+  ASSERT_EQ(menu.text_at(10, 2, 15), "Read the manual");
+  session.send_keys("Enter");
+  for (std::size_t first = 0; first < lines.size(); first += 16) {
+    SCOPED_TRACE("page from line " + std::to_string(first + 1));
+    const std::vector<std::string> page(
+        lines.begin() + static_cast<std::ptrdiff_t>(first),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(first + 16, lines.size())));
+    ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block(page)));
+    session.send_keys("C");
+  }
+  // The manual is a whole number of pages or not: either way one more key
+  // after the last page with text, at the end prompt or at an empty page.
+  if (lines.size() % 16 == 0) {
+    ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block({})));
+    session.send_keys("C");
+  }
+  EXPECT_TRUE(wait_for_screen(session, menu, "the rebuilt menu on slot 0"));
+}
+
+TEST(ViewerEndToEnd, AMissingFileGivesTheErrorPanelThenTheMenuWithItsFooter) {
+  Viewing v("NOFILE.DOC");
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_error_panel(*v.session, 53, 5050, file_lines));
+  // The panel stands in the viewer's cleared window, under its title bar.
+  const Screen panel = v.session->capture();
+  EXPECT_TRUE(screens_match(panel, v.menu, 1, 5));
+  EXPECT_TRUE(span_is(panel, 6, 1, documentation_bar, 15, 4));
+  EXPECT_TRUE(rows_match(panel, 22, "\n\n\n\n"));
+  EXPECT_EQ(panel.text_at(7, 1, 19), std::string(19, ' ')) << panel.dump();
+
+  // RETURN: the title bar goes, the footer is drawn again, the table is
+  // read again and the menu is back on slot 0, exactly as at start.
+  v.session->send_keys("Enter");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
+TEST(ViewerEndToEnd, NamesThatCannotBeReadGiveTheirErrorNumbers) {
+  struct Case {
+    const char* argument;
+    int number;
+    int location;
+    const MessageLines* lines;
+  };
+  // One collection, one slot each, in this order: the empty name comes after
+  // a failure that showed the file set, whose lines must not stay.
+  const Case cases[] = {
+      {"LPT1:", 54, 5050, &other_lines}, {"PIPE:", 68, 5050, &disk_lines},
+      {"KYBD:", 5, 5110, &other_lines},  {"FOLDER", 75, 5050, &file_lines},
+      {"*.DOC", 64, 5050, &file_lines},  {"", 52, 5050, &other_lines},
+  };
+  TempDir dir;
+  dir.make_dir("FOLDER");
+  std::vector<std::string> records;
+  for (const Case& c : cases) records.push_back(std::string("View,") + c.argument + ",2");
+  dir.write_file("LORAMENU.CMD", command_file(records));
+  TmuxSession session(program_in(dir));
+  const Screen menu = start_menu(session);
+
+  for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {
+    const Case& c = cases[slot];
+    SCOPED_TRACE(std::string("argument \"") + c.argument + "\"");
+    ASSERT_TRUE(move_to_slot(session, slot));
+    session.send_keys("Enter");
+    ASSERT_TRUE(wait_for_error_panel(session, c.number, c.location, *c.lines));
+    session.send_keys("Enter");
+    ASSERT_TRUE(wait_for_screen(session, menu, "the rebuilt menu on slot 0"));
+  }
+}
+
+}  // namespace
+}  // namespace loramenu::testing
