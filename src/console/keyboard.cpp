@@ -52,6 +52,7 @@ void Keyboard::input_byte(std::uint8_t byte) {
   {
     Lock lock(mutex_);
     input_.push_back(byte);
+    input_wanted_ = false;
   }
   arrived_.notify_all();
 }
@@ -115,7 +116,10 @@ void Keyboard::block(Lock& lock) {
     return woken_ || source_has_key(lock) || ended(lock) || events_[0].latch || events_[1].latch;
   };
   if (!something_arrived()) {
+    const bool ask_for_input = redirected_ && !input_ended_ && !input_wanted_;
+    if (redirected_ && !input_ended_) input_wanted_ = true;
     lock.unlock();
+    if (ask_for_input && input_wanted_hook_) input_wanted_hook_();
     if (before_wait_) before_wait_();
     lock.lock();
     if (idle_) {
@@ -152,10 +156,8 @@ KeyText Keyboard::poll_key() {
     if (ended(lock)) throw InputEnded{};
     // Redirected input: the poll gives the next byte rather than nothing, but
     // an arrow press or a wake-up lets the program see to it first.
-    if (woken_ || events_[0].latch || events_[1].latch) {
-      woken_ = false;
-      return {};
-    }
+    // Whatever woke it is left for the wait that follows to see to.
+    if (woken_ || events_[0].latch || events_[1].latch) return {};
     block(lock);
   }
 }
@@ -280,6 +282,16 @@ void Keyboard::set_wait_hooks(std::function<void()> before, std::function<void()
   Lock lock(mutex_);
   before_wait_ = std::move(before);
   after_wait_ = std::move(after);
+}
+
+bool Keyboard::input_wanted() const {
+  Lock lock(mutex_);
+  return input_wanted_;
+}
+
+void Keyboard::set_input_wanted_hook(std::function<void()> hook) {
+  Lock lock(mutex_);
+  input_wanted_hook_ = std::move(hook);
 }
 
 void Keyboard::set_idle_hook(std::function<void()> idle) {

@@ -79,6 +79,12 @@ class Keyboard {
   // Called before the program thread blocks (to show the screen), and after
   // it wakes (to look at what woke it).
   void set_wait_hooks(std::function<void()> before, std::function<void()> after);
+  // Redirected input is read only when the program waits for a key from it,
+  // one byte at a time, so that what it does not read is left for a
+  // command it runs. The reader asks this, and is told when it changes.
+  bool input_wanted() const;
+  void set_input_wanted_hook(std::function<void()> hook);
+
   // Tests: called instead of blocking; it must make something arrive.
   void set_idle_hook(std::function<void()> idle);
 
@@ -109,6 +115,8 @@ class Keyboard {
   bool input_ended_ = false;
   bool break_request_ = false;
   bool woken_ = false;
+  bool input_wanted_ = false;
+  std::function<void()> input_wanted_hook_;
   std::array<Event, 2> events_{};
   std::deque<ArrowEvent> ready_;
   std::function<void()> before_wait_, after_wait_, idle_;

@@ -25,6 +25,7 @@ KeyReader::~KeyReader() {
 
 void KeyReader::start() {
   if (thread_.joinable()) return;
+  keyboard_.set_input_wanted_hook([this] { poke(); });
   thread_ = std::thread([this] { run(); });
 }
 
@@ -108,10 +109,12 @@ void KeyReader::read_terminal() {
 }
 
 void KeyReader::read_input() {
-  unsigned char bytes[4096];
-  const ssize_t n = ::read(input_fd_, bytes, sizeof bytes);
+  // One byte, and only when the program waits for it: the rest of the input
+  // belongs to whoever reads it next, a command perhaps.
+  unsigned char byte = 0;
+  const ssize_t n = ::read(input_fd_, &byte, 1);
   if (n > 0) {
-    for (ssize_t i = 0; i < n; ++i) keyboard_.input_byte(bytes[i]);
+    keyboard_.input_byte(byte);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_done_ = true;
     keyboard_.input_ended();
@@ -141,7 +144,7 @@ void KeyReader::run() {
       terminal_slot = count;
       fds[count++] = {terminal_.fd(), POLLIN, 0};
     }
-    if (!paused && input_fd_ >= 0 && !input_done_) {
+    if (!paused && input_fd_ >= 0 && !input_done_ && keyboard_.input_wanted()) {
       input_slot = count;
       fds[count++] = {input_fd_, POLLIN, 0};
     }

@@ -129,6 +129,30 @@ TEST(Keyboard, RedirectedInputGivesBytesThenEnds) {
   EXPECT_THROW(kb.read_key(), InputEnded);
 }
 
+TEST(Keyboard, RedirectedInputIsAskedForOnlyWhenTheProgramWaits) {
+  Keyboard kb;
+  kb.set_redirected(true);
+  int asked = 0, after = 0;
+  kb.set_input_wanted_hook([&] { ++asked; });
+  kb.set_wait_hooks(nullptr, [&] { ++after; });
+  kb.set_idle_hook([&] {
+    EXPECT_TRUE(kb.input_wanted());
+    kb.input_byte('r');
+  });
+  EXPECT_FALSE(kb.input_wanted());
+  EXPECT_EQ(kb.read_key(), "r");
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(kb.input_wanted());
+  // A wake-up that came before the poll is left for the wait that follows,
+  // which looks at what woke it.
+  kb.wake();
+  EXPECT_EQ(kb.poll_key(), "");
+  const int before = after;
+  kb.set_idle_hook([] { FAIL() << "the wake-up was lost"; });
+  kb.wait();
+  EXPECT_EQ(after, before + 1);
+}
+
 TEST(Keyboard, WaitReturnsForKeysLatchesAndWakeUpsButNotAStandingBreak) {
   Keyboard kb;
   int idles = 0;

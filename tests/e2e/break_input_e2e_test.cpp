@@ -165,6 +165,16 @@ TEST(RedirectedInputEndToEnd, TheEndOfAPipeEndsTheProgramQuietly) {
   EXPECT_TRUE(terminal_given_back(session));
 }
 
+TEST(RedirectedInputEndToEnd, WhatTheMenuDoesNotReadIsLeftForTheCommand) {
+  // The menu takes one byte, RETURN; the command it runs reads the rest.
+  TempDir dir;
+  dir.write_file("LORAMENU.CMD", "Copy,cat > got.txt,1\r\n");
+  TmuxSession session(program_in(dir, "printf '\\rhello from stdin\\n' | "));
+  ASSERT_EQ(session.wait_exit(), 0);
+  EXPECT_EQ(read_file(dir.path() / "got.txt"), "hello from stdin\n");
+  EXPECT_TRUE(terminal_given_back(session));
+}
+
 TEST(RedirectedInputEndToEnd, AReturnFromAPipeThenItsEndGiveTheFatalReport) {
   // RETURN on slot 0 (FIX ERROR) opens the notice; the end of input at its
   // prompt is error 62 there, which the error panel shows; the end again at
