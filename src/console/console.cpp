@@ -52,10 +52,18 @@ void Console::console_output(std::string_view text) {
 
 void Console::finish(bool cursor_at_console) {
   if (!terminal_.attached()) return;
-  if (direct_output_ || !cursor_at_console) return;
-  shape_ = CursorShape::Hidden;
-  present();
-  terminal_.write(cursor_move(screen_));
+  // A function-key line is not left behind for the shell.
+  const bool function_keys = screen_.function_key_line();
+  if (function_keys) screen_.set_function_key_line(false);
+  if (!direct_output_ && cursor_at_console) {
+    shape_ = CursorShape::Hidden;
+    present();
+    terminal_.write(cursor_move(screen_));
+  } else if (function_keys) {
+    // After text through the console output: blank the row without moving
+    // the cursor from where that text ended.
+    terminal_.write("\x1b" "7\x1b[25;1H\x1b[0m" + std::string(80, ' ') + "\x1b" "8");
+  }
 }
 
 }  // namespace loramenu

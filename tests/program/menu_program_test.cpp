@@ -147,6 +147,21 @@ TEST(MenuProgram, ReturnOnTheExitSlotLeavesThroughTheExitScreen) {
   EXPECT_EQ(s.cursor_col(), 1);
 }
 
+TEST(MenuProgram, TheFunctionKeyLineIsNotLeftBehind) {
+  FakeHost fake;
+  // Ctrl+T at the about panel's prompt switches the line on; it stays
+  // through the exit screen's clear and goes when the program ends.
+  fake.up().enter().type("\x14\r").up().up().enter();
+  Program program(fake.host());
+  const auto end = run_program(program).end;
+  ASSERT_TRUE(end);
+  program.console.finish(end->cursor_at_console);
+  EXPECT_FALSE(program.screen().function_key_line());
+  EXPECT_EQ(program.screen().row_text(25), std::string(80, ' '));
+  EXPECT_EQ(fake.terminal.shown.row_text(25), std::string(80, ' '));
+  EXPECT_EQ(fake.terminal.shown.row_text(1).substr(0, 9), " VANTOLA ");
+}
+
 TEST(MenuProgram, AReturnTypedAheadActsAtTheFirstPoll) {
   FakeHost fake;
   // At the about panel's prompt two RETURNs arrive at once: the first ends
