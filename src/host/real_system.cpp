@@ -89,8 +89,11 @@ void RealSystem::handle_pending_signals() {
 }
 
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
+  // From before the terminal is given back until after it is taken again,
+  // the interrupt and quit keys belong to the command.
+  SignalsIgnored ignored;
   reader_.pause();
-  terminal_.give_back();
+  terminal_.hand_to_command();
 
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -109,7 +112,6 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
 
   StartResult result = StartResult::Ran;
   {
-    SignalsIgnored ignored;
     pid_t child = 0;
     const int rc = posix_spawn(&child, args[0], nullptr, &attr, args.data(), environ);
     if (rc != 0) {

@@ -146,6 +146,16 @@ void RealTerminal::give_back() {
   settings_changed.store(false);
 }
 
+void RealTerminal::hand_to_command() {
+  if (!raw_) return;
+  raw_ = false;
+  if (fd_ < 0) return;
+  constexpr char sequence[] = "\x1b[0m\x1b[?25h";
+  write_all(fd_, sequence, sizeof sequence - 1);
+  clear_nonblocking_everywhere(fd_);
+  if (settings_saved.load()) set_settings(fd_, saved_settings);
+}
+
 void RealTerminal::take_back() {
   if (fd_ < 0) return;
   clear_nonblocking_everywhere(fd_);

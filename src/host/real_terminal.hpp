@@ -34,6 +34,9 @@ class RealTerminal final : public TerminalOutput {
   // The settings found at start, the cursor shown with its default shape,
   // colours reset. Done at most once per take-over.
   void give_back();
+  // Before a command: the settings found at start and the colours reset,
+  // the cursor shown in the shape the program gave it.
+  void hand_to_command();
   // After a command: raw mode again, and every mode a command may have left
   // behind put back to what the program draws with.
   void take_back();
