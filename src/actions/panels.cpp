@@ -23,6 +23,7 @@ void write_in(TextScreen& s, int row, int col, int fg, int bg, std::string_view 
 
 Next show_about_panel(Program& program) {
   TextScreen& s = program.screen();
+  program.step(loc::about_trapping_off);
   program.arrows_off();
   program.step(loc::about_fill);
   s.set_colours(15, 1);

@@ -99,6 +99,11 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor,
     small_ = false;
     invalidate();
   }
+  // A full repaint starts from a cleared terminal: at start, and whenever
+  // something else has written to it (a command, a stop, a resize). Every
+  // one of our cells is painted right after, so the colour a terminal
+  // erases with never shows; the clear only blanks what lies beyond our
+  // 80 x 25, where a command's output would otherwise stay.
   if (!cleared_ && !valid_) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     attr_ = -1;
