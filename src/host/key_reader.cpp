@@ -73,13 +73,13 @@ void KeyReader::handle_signal(int signo) {
     case SIGQUIT:
       if (signo == SIGHUP) terminal_.note_gone();
       termination_.store(signo);
-      if (const pid_t child = child_.load(); child > 0) kill(child, signo);
+      if (const pid_t child = child_.load(); child != 0) kill(child, signo);
       keyboard_.wake();
       break;
     case SIGTSTP:
       // While a command runs, it is the command's stop; the wait for it
       // sees the stop and follows.
-      if (child_.load() <= 0) {
+      if (child_.load() == 0) {
         stop_request_.store(true);
         keyboard_.wake();
       }

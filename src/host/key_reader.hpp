@@ -33,7 +33,8 @@ class KeyReader {
 
   // The signal that asked the program to end, or 0.
   int termination_signal() const { return termination_.load(); }
-  // While a command runs, termination requests are passed on to it.
+  // While a command runs, termination requests are passed on to it: a
+  // process, or a process group as a negative number (as kill takes it).
   void set_child(pid_t child) { child_.store(child); }
   // A stop was asked for from outside (SIGTSTP), or the program was
   // continued after a stop it did not make itself (SIGCONT).

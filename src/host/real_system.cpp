@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,8 +43,8 @@ void RealSystem::pause() { std::this_thread::sleep_for(std::chrono::milliseconds
 
 namespace {
 
-// While the command runs the program ignores the keyboard's interrupt and
-// quit signals, as a shell does for its foreground job; the command gets
+// While the command runs the program ignores interrupt and quit signals,
+// as system(3) does: they are the command's to act on. The command gets
 // every signal at its default.
 class SignalsIgnored {
  public:
@@ -88,6 +89,23 @@ void RealSystem::handle_pending_signals() {
   if (reader_.take_continued()) terminal_.take_back();
 }
 
+namespace {
+
+// The terminal's foreground goes to a process group; a change made from a
+// group that is not in the foreground would stop us with SIGTTOU.
+void give_foreground(int fd, pid_t group) {
+  if (fd < 0) return;
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  pthread_sigmask(SIG_BLOCK, &block, &old);
+  while (tcsetpgrp(fd, group) != 0 && errno == EINTR) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   // From before the terminal is given back until after it is taken again,
   // the interrupt and quit keys belong to the command.
@@ -108,7 +126,16 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   sigemptyset(&empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // The command is a job of its own, with the terminal's foreground: the
+  // keyboard's signals reach it and not us, and a signal passed on reaches
+  // everything it started, not only the interpreter.
+  const int terminal = terminal_.attached() ? terminal_.fd() : -1;
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (terminal >= 0) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   StartResult result = StartResult::Ran;
   {
@@ -117,21 +144,33 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
     if (rc != 0) {
       result = (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
     } else {
-      reader_.set_child(child);
+      const pid_t job = terminal >= 0 ? child : 0;
+      if (job > 0) give_foreground(terminal, job);
+      reader_.set_child(job > 0 ? -job : child);
       for (;;) {
         int status = 0;
         const pid_t done = waitpid(child, &status, WUNTRACED);
         if (done < 0 && errno == EINTR) continue;
         if (done == child && WIFSTOPPED(status)) {
-          // The command was stopped by job control: stop with it, so that
-          // the shell sees the job stopped, and continue it with us.
+          const int stop = WSTOPSIG(status);
+          // Stopped for touching the terminal before it was handed over:
+          // it has it now.
+          if (job > 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
+            give_foreground(terminal, job);
+            kill(-job, SIGCONT);
+            continue;
+          }
+          // Stopped by job control: stop with it, so that the shell sees
+          // the job stopped, and continue it with us.
           kill(getpid(), SIGSTOP);
-          kill(child, SIGCONT);
+          if (job > 0) give_foreground(terminal, job);
+          kill(job > 0 ? -job : child, SIGCONT);
           continue;
         }
         break;
       }
       reader_.set_child(0);
+      if (job > 0) give_foreground(terminal, getpgrp());
     }
   }
   posix_spawnattr_destroy(&attr);
