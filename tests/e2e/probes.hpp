@@ -1,0 +1,63 @@
+// What the end-to-end tests read about a running program from outside: its
+// state, CPU time, memory peak and signal dispositions from /proc, whether
+// its main thread sits waiting for a key, and whether the bytes it wrote to
+// the terminal keep to the few sequences the renderer makes. The tmux side
+// lives in tmux_driver; these need only a pid or a string of bytes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_driver.hpp"
+
+namespace loramenu::testing {
+
+struct ProcessState {
+  char state = '?';     // R, S, T (stopped), Z ...
+  long cpu_ticks = 0;   // user and system time, in clock ticks
+};
+
+// Nothing once the process is gone or only a zombie.
+std::optional<ProcessState> process_state(pid_t pid);
+bool alive(pid_t pid);
+// A "Name:   value" line of /proc/PID/status as a number (kB for Vm*,
+// a hexadecimal mask for Sig*).
+std::optional<std::uint64_t> status_number(pid_t pid, std::string_view name);
+// Live children whose command name is comm ("sleep").
+std::vector<pid_t> children_named(pid_t parent, std::string_view comm);
+
+// Voluntary context switches of the main thread: it goes up each time the
+// thread blocks, so a change after a key says the key was taken.
+long main_thread_switches(pid_t pid);
+// The main thread sleeps in a futex (the keyboard's condition) and stays
+// there across two looks: the program waits for input and has drawn.
+::testing::AssertionResult wait_until_waiting(pid_t pid, Timeout timeout = default_timeout);
+// After a key: the main thread has woken (its switch count moved past
+// `switches`) and waits again.
+::testing::AssertionResult wait_until_waiting_again(pid_t pid, long switches,
+                                                    Timeout timeout = default_timeout);
+
+// Every byte is printable ASCII, a bell, a glyph of the PC character set
+// in UTF-8, or one of the renderer's own sequences: cursor moves inside
+// 25 x 80, the colours it uses, cursor shown/hidden and its shape, the one
+// clear, the restore at the end and the reset after a command.
+::testing::AssertionResult follows_output_rule(std::string_view bytes);
+
+// Terminal-answered sequences, OSC strings, charset switches, C1 controls
+// in both encodings, unterminated strings and oversized parameters: what a
+// file could throw at a terminal.
+std::string hostile_bytes();
+// Every byte value once in ascending order, Ctrl-Z last, then text that must
+// never be read because Ctrl-Z ends the data.
+std::string every_byte();
+// Bytes from a fixed-seed generator, Ctrl-Z excluded so the whole of it is read.
+std::string random_bytes(std::size_t size, std::uint32_t seed);
+
+}  // namespace loramenu::testing
