@@ -68,9 +68,6 @@ int main(int argc, char** argv) {
   reader.stop();
   terminal.give_back();
 
-  if (end.signal != 0) {
-    signal(end.signal, SIG_DFL);
-    raise(end.signal);
-  }
+  if (end.signal != 0) host::end_by_signal(end.signal);
   return end.exit_code;
 }

@@ -122,6 +122,7 @@ void KeyReader::read_input() {
 }
 
 void KeyReader::run() {
+  receive_piped_signals();
   const int signals = signal_pipe();
   for (;;) {
     bool paused;

@@ -38,13 +38,27 @@ void catch_signal(int signo, void (*handler)(int)) {
   sigaction(signo, &action, nullptr);
 }
 
+constexpr int piped_signals[] = {SIGINT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+
+sigset_t piped_set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : piped_signals) sigaddset(&set, signo);
+  return set;
+}
+
 }  // namespace
 
 int install_signal_handlers() {
   if (pipe_fds[0] >= 0) return pipe_fds[0];
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  for (int signo : {SIGINT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT})
-    catch_signal(signo, on_signal);
+  // Only the pipe's reader takes them. Left to land on any thread, one
+  // could wait unhandled on a thread deep in a system call (a thread
+  // sanitizer holds a signal back until its thread leaves such a call),
+  // such as the program's own while it waits for a command.
+  const sigset_t piped = piped_set();
+  pthread_sigmask(SIG_BLOCK, &piped, nullptr);
+  for (int signo : piped_signals) catch_signal(signo, on_signal);
   for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) catch_signal(signo, on_crash);
   // A write to a terminal that has gone away must not kill us silently.
   signal(SIGPIPE, SIG_IGN);
@@ -52,5 +66,21 @@ int install_signal_handlers() {
 }
 
 int signal_pipe() { return pipe_fds[0]; }
+
+void receive_piped_signals() {
+  const sigset_t piped = piped_set();
+  pthread_sigmask(SIG_UNBLOCK, &piped, nullptr);
+}
+
+void end_by_signal(int signo) {
+  signal(signo, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signo);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signo);
+  // A signal whose default is not to end the program.
+  _exit(128 + signo);
+}
 
 }  // namespace loramenu::host
