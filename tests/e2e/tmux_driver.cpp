@@ -32,6 +32,15 @@ constexpr Timeout poll_interval{20};
 constexpr Timeout tmux_call_timeout{15000};
 constexpr const char* session_name = "e2e";
 constexpr const char* tag_variable = "LORAMENU_E2E_TAG";
+// Sanitizer logs in the control directory: this name, a dot and the pid.
+constexpr const char* sanitizer_log = "sanitizer";
+#ifdef LORAMENU_SANITIZED
+constexpr std::pair<const char*, const char*> sanitizer_options[] = {
+    {"ASAN_OPTIONS", "abort_on_error=1:halt_on_error=1"},
+    {"UBSAN_OPTIONS", "abort_on_error=1:halt_on_error=1:print_stacktrace=1"},
+    {"TSAN_OPTIONS", "abort_on_error=1:halt_on_error=1"},
+};
+#endif
 
 struct ProcessResult {
   int status = -1;
@@ -657,6 +666,17 @@ void TmuxSession::start() {
   script += std::string(tag_variable) + "=" + shell_quote(tag_) + "; export " + tag_variable + "\n";
   for (const auto& [name, value] : options_.environment)
     script += name + "=" + shell_quote(value) + "; export " + name + "\n";
+#ifdef LORAMENU_SANITIZED
+  // A sanitizer report ends the program at once, through its crash path so
+  // that the terminal is given back, and goes to this session's log instead
+  // of over the screen; stop() fails the test with it.
+  for (const auto& [name, extra] : sanitizer_options) {
+    const char* given = std::getenv(name);
+    const std::string value = std::string(given && *given ? given + std::string(":") : "") +
+                              extra + ":log_path=" + (c / sanitizer_log).string();
+    script += std::string(name) + "=" + shell_quote(value) + "; export " + name + "\n";
+  }
+#endif
   script += "stty -g >" + at("stty.before") + " 2>&1\n";
   script += ": >" + at("started") + "\n";
   script += options_.prefix + " " + options_.command + "\n";
@@ -701,6 +721,8 @@ void TmuxSession::start() {
 
 void TmuxSession::stop() {
   if (guard_fd_ < 0) return;
+  if (const std::string reports = sanitizer_reports(); !reports.empty())
+    ADD_FAILURE() << "the program's sanitizer reported:\n" << reports;
   // Letting the guard go kills the server (its panes get SIGHUP) and removes
   // the session's directories; the destructor and a crashed test take the
   // same road.
@@ -714,6 +736,15 @@ void TmuxSession::stop() {
   if (server_started_)
     for (pid_t pid : tagged_processes()) kill(pid, SIGKILL);
   server_started_ = false;
+}
+
+std::string TmuxSession::sanitizer_reports() const {
+  std::string reports;
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(control_.path(), ec))
+    if (entry.path().filename().string().rfind(sanitizer_log, 0) == 0)
+      reports += entry.path().filename().string() + ":\n" + read_file(entry.path());
+  return reports;
 }
 
 std::vector<pid_t> TmuxSession::tagged_processes() const {

@@ -198,6 +198,8 @@ class TmuxSession {
   void start();
   void stop();
   std::vector<pid_t> tagged_processes() const;
+  // What a sanitized program wrote to its logs; empty without one.
+  std::string sanitizer_reports() const;
   std::string failure_report(std::string_view what);
   std::string ended_note() const;
 

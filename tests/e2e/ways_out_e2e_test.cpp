@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest-spi.h>
+
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
@@ -489,6 +491,23 @@ TEST(WaysOut, WaitingCostsNoCpu) {
   ASSERT_EQ(kill(run.pid, SIGTERM), 0);
   EXPECT_EQ(run.session.wait_exit(), 128 + SIGTERM);
 }
+
+// ---------------------------------------------------------------------------
+// Sanitizer builds
+
+#ifdef LORAMENU_SANITIZED
+// A report in the session's log fails the test that ran it, and shows.
+TEST(WaysOut, ASanitizerReportFailsTheTest) {
+  EXPECT_NONFATAL_FAILURE(
+      {
+        SessionOptions options;
+        options.command = "echo 'ERROR: made up' >\"${ASAN_OPTIONS##*log_path=}.1\"";
+        TmuxSession session(options);
+        EXPECT_EQ(session.wait_exit(), 0);
+      },
+      "ERROR: made up");
+}
+#endif
 
 }  // namespace
 }  // namespace loramenu::testing
