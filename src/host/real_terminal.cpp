@@ -4,10 +4,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace loramenu::host {
@@ -18,7 +20,9 @@ namespace {
 int saved_fd = -1;
 termios saved_settings{};
 std::atomic<bool> settings_saved{false};
-std::atomic<bool> settings_changed{false};
+// Read by the crash handler: a plain flag, which a handler may read
+// whatever it interrupted.
+volatile std::sig_atomic_t settings_changed = 0;
 
 // Shown cursor with the terminal's own shape, colours reset.
 constexpr char restore_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h";
@@ -131,7 +135,7 @@ void RealTerminal::take_over() {
   raw.c_cc[VTIME] = 0;
   clear_nonblocking(fd_);
   set_settings(fd_, raw);
-  settings_changed.store(true);
+  settings_changed = 1;
   raw_ = true;
   write("\x1b[?25l");
 }
@@ -143,7 +147,7 @@ void RealTerminal::give_back() {
   write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
   clear_nonblocking_everywhere(fd_);
   if (settings_saved.load()) set_settings(fd_, saved_settings);
-  settings_changed.store(false);
+  settings_changed = 0;
 }
 
 void RealTerminal::hand_to_command() {
@@ -163,9 +167,11 @@ void RealTerminal::take_back() {
   write_all(fd_, reset_modes_sequence, sizeof reset_modes_sequence - 1);
 }
 
-void RealTerminal::emergency_restore() {
-  if (saved_fd < 0 || !settings_changed.load()) return;
-  [[maybe_unused]] const ssize_t n = ::write(saved_fd, restore_sequence, sizeof restore_sequence - 1);
+LORAMENU_CRASH_PATH void RealTerminal::emergency_restore() {
+  if (saved_fd < 0 || settings_changed == 0) return;
+  // Straight to the kernel, past any wrapper a sanitizer puts around write;
+  // tcsetattr is a plain system call already.
+  syscall(SYS_write, saved_fd, restore_sequence, sizeof restore_sequence - 1);
   tcsetattr(saved_fd, TCSANOW, &saved_settings);
 }
 

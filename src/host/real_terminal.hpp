@@ -9,6 +9,12 @@
 
 #include "host/terminal_output.hpp"
 
+// Marks code that runs in a crash signal's handler. The thread sanitizer
+// runs such a handler at once, also in the middle of its own bookkeeping;
+// instrumented, the handler would wait for a lock the interrupted code
+// holds, and the crash would hang instead of ending the program.
+#define LORAMENU_CRASH_PATH __attribute__((no_sanitize("thread")))
+
 namespace loramenu::host {
 
 class RealTerminal final : public TerminalOutput {
@@ -42,7 +48,7 @@ class RealTerminal final : public TerminalOutput {
   void take_back();
 
   // Async-signal-safe: the settings found at start and a visible cursor.
-  static void emergency_restore();
+  LORAMENU_CRASH_PATH static void emergency_restore();
 
  private:
   int fd_ = -1;

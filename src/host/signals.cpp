@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,20 +22,23 @@ void on_signal(int signo) {
   errno = saved_errno;
 }
 
-void on_crash(int signo) {
+// Touches nothing but the kernel: what the crash interrupted (a lock, a
+// sanitizer's runtime) may be in any state. The signal's action is back at
+// its default as the handler starts, so the signal sent again ends the
+// program once the handler returns, and a second crash in here at once.
+LORAMENU_CRASH_PATH void on_crash(int signo) {
   RealTerminal::emergency_restore();
-  signal(signo, SIG_DFL);
-  raise(signo);
+  syscall(SYS_tgkill, syscall(SYS_getpid), syscall(SYS_gettid), signo);
 }
 
-void catch_signal(int signo, void (*handler)(int)) {
+void catch_signal(int signo, void (*handler)(int), int flags) {
   struct sigaction old {};
   sigaction(signo, nullptr, &old);
   if (old.sa_handler == SIG_IGN) return;
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = flags;
   sigaction(signo, &action, nullptr);
 }
 
@@ -58,8 +62,9 @@ int install_signal_handlers() {
   // such as the program's own while it waits for a command.
   const sigset_t piped = piped_set();
   pthread_sigmask(SIG_BLOCK, &piped, nullptr);
-  for (int signo : piped_signals) catch_signal(signo, on_signal);
-  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) catch_signal(signo, on_crash);
+  for (int signo : piped_signals) catch_signal(signo, on_signal, SA_RESTART);
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    catch_signal(signo, on_crash, SA_RESETHAND);
   // A write to a terminal that has gone away must not kill us silently.
   signal(SIGPIPE, SIG_IGN);
   return pipe_fds[0];
