@@ -85,8 +85,12 @@ void RealSystem::handle_pending_signals() {
     reader_.take_continued();
   }
   // Continued after a stop from outside: the terminal may have been changed
-  // meanwhile.
-  if (reader_.take_continued()) terminal_.take_back();
+  // meanwhile, and taking it back resets its modes and colours under the
+  // renderer, whose resize may already be drawn: paint it all again.
+  if (reader_.take_continued()) {
+    terminal_.take_back();
+    terminal_.note_resize();
+  }
 }
 
 namespace {
