@@ -68,9 +68,14 @@ void KeyReader::handle_signal(int signo) {
       terminal_.note_resize();
       keyboard_.wake();
       break;
+    // Signals whose default would end the program with the terminal left
+    // raw end it with the terminal given back instead.
     case SIGTERM:
     case SIGHUP:
     case SIGQUIT:
+    case SIGUSR1:
+    case SIGUSR2:
+    case SIGALRM:
       if (signo == SIGHUP) terminal_.note_gone();
       termination_.store(signo);
       if (const pid_t child = child_.load(); child != 0) kill(child, signo);

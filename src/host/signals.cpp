@@ -42,7 +42,8 @@ void catch_signal(int signo, void (*handler)(int), int flags) {
   sigaction(signo, &action, nullptr);
 }
 
-constexpr int piped_signals[] = {SIGINT, SIGWINCH, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+constexpr int piped_signals[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT,
+                                 SIGUSR1, SIGUSR2,  SIGALRM, SIGTSTP, SIGCONT};
 
 sigset_t piped_set() {
   sigset_t set;
