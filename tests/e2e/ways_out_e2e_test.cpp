@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -26,7 +27,8 @@ using Clock = std::chrono::steady_clock;
 struct Collection {
   TempDir dir;
   Collection() {
-    dir.write_file("LORAMENU.CMD", crlf("Long document,LONG.TXT,2\nWait,sleep 30,1\n"));
+    dir.write_file("LORAMENU.CMD",
+                   crlf("Long document,LONG.TXT,2\nWait,sleep 30,1\nQuick,true,1\n"));
     std::string text;
     for (int i = 1; i <= 40; ++i) {
       char line[40];
@@ -218,7 +220,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Ending{SIGHUP, State::Menu}, Ending{SIGHUP, State::Viewer},
                       Ending{SIGHUP, State::About}, Ending{SIGHUP, State::Command},
                       Ending{SIGQUIT, State::Menu}, Ending{SIGQUIT, State::Viewer},
-                      Ending{SIGQUIT, State::About}),
+                      Ending{SIGQUIT, State::About},
+                      // Other signals whose default would leave the terminal raw.
+                      Ending{SIGUSR1, State::Menu}, Ending{SIGUSR2, State::Viewer},
+                      Ending{SIGALRM, State::About}, Ending{SIGUSR1, State::Command}),
     [](const ::testing::TestParamInfo<Ending>& p) {
       return std::string(sigabbrev_np(p.param.signo)) + "_" + name_of(p.param.state);
     });
@@ -364,6 +369,26 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
   run.expect_restored();
 }
 
+// Started with stops ignored, as from a script without job control: a stop
+// request changes nothing.
+TEST(WaysOut, AnIgnoredStopStaysIgnored) {
+  Collection collection;
+  SessionOptions options = program_in(collection);
+  options.prefix += " trap '' TSTP;";
+  TmuxSession ignoring(options);
+  ASSERT_TRUE(ignoring.wait_until(menu_ready, "the menu on slot 0"));
+  const std::optional<pid_t> pid = ignoring.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_until_waiting(*pid));
+  ASSERT_EQ(kill(*pid, SIGTSTP), 0);
+  ignoring.send_keys("Down");
+  EXPECT_TRUE(ignoring.wait_until([](const Screen& s) { return highlighted(s, 11); },
+                                  "slot 1 after Down"));
+  EXPECT_EQ(process_state(*pid)->state, 'S');
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(ignoring.wait_exit(), 128 + SIGTERM);
+}
+
 INSTANTIATE_TEST_SUITE_P(WaysOut, JobControl,
                          ::testing::Values(State::Menu, State::Viewer, State::About),
                          [](const ::testing::TestParamInfo<State>& p) {
@@ -399,9 +424,9 @@ TEST_P(Resize, TooSmallShowsTheNoticeAndBackGivesTheSameScreen) {
 
   // A storm of resizes in one go settles on the same screen.
   std::vector<std::string> storm;
-  const int sizes[][2] = {{60, 20}, {100, 30}, {80, 24}, {132, 43}, {79, 25}};
+  const int sizes[][2] = {{60, 20}, {100, 30}, {1, 1}, {80, 24}, {132, 43}, {79, 25}};
   for (int i = 0; i < 100; ++i) {
-    const int* size = sizes[i % 5];
+    const int* size = sizes[i % 6];
     storm.insert(storm.end(), {"resize-window", "-t", "e2e", "-x", std::to_string(size[0]), "-y",
                                std::to_string(size[1]), ";"});
   }
@@ -439,6 +464,22 @@ TEST(WaysOut, StartedTooSmallShowsTheNoticeUntilTheTerminalGrows) {
   run.expect_restored();
 }
 
+// A terminal that reports no size at all is taken to fit.
+TEST(WaysOut, ATerminalOfNoSizeIsTakenToFit) {
+  Collection collection;
+  SessionOptions options = program_in(collection);
+  options.prefix += " stty rows 0 cols 0;";
+  TmuxSession session(options);
+  ASSERT_TRUE(session.wait_until(menu_ready, "the menu on slot 0"));
+  session.send_keys("Down");
+  EXPECT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 11); },
+                                 "slot 1 after Down"));
+  const std::optional<pid_t> pid = session.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+}
+
 // ---------------------------------------------------------------------------
 // The terminal goes away
 
@@ -471,6 +512,44 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, TerminalGone,
                          [](const ::testing::TestParamInfo<State>& p) {
                            return std::string(name_of(p.param));
                          });
+
+// ---------------------------------------------------------------------------
+// Signals at any moment: in the middle of a redraw, of a hand-over to a
+// command or of the way back from one.
+
+class SignalSoak : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(SignalSoak, EveryLandingGivesTheTerminalBack) {
+  std::mt19937 random(GetParam());
+  const int signals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGSEGV};
+  for (int round = 0; round < 4; ++round) {
+    Running run;
+    ASSERT_TRUE(run.reach(State::Menu));
+    // RETURN over and over: on slot 0 it pages through the document and
+    // opens it again; on slot 2 it runs a command that ends at once.
+    const bool commands = random() % 2 == 1;
+    if (commands) {
+      for (int row : {11, 12}) {
+        run.session.send_keys("Down");
+        ASSERT_TRUE(run.session.wait_until([row](const Screen& s) { return highlighted(s, row); },
+                                           "the next slot"));
+      }
+    }
+    const int signo = signals[random() % 4];
+    const auto delay = std::chrono::milliseconds(random() % 200);
+    const auto until = Clock::now() + delay;
+    do run.session.send_keys("Enter");
+    while (Clock::now() < until);
+    ASSERT_EQ(kill(run.pid, signo), 0);
+    EXPECT_TRUE(exits_within(run.session, Timeout{1000}));
+    EXPECT_EQ(run.session.wait_exit(), 128 + signo)
+        << sigabbrev_np(signo) << " after " << delay.count() << " ms of RETURN"
+        << (commands ? " on a command" : " in the viewer");
+    run.expect_restored();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SignalSoak, ::testing::Values(1u, 2u, 3u));
 
 // ---------------------------------------------------------------------------
 // Idle
