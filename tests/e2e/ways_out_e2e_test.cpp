@@ -23,7 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Slot 0 pages a long document, slot 1 runs a command that waits.
+// Slot 0 pages a long document, slot 1 runs a command that waits, slot 2
+// one that ends at once.
 struct Collection {
   TempDir dir;
   Collection() {
@@ -68,6 +69,8 @@ const char* name_of(State state) {
   }
   return "?";
 }
+
+void PrintTo(State state, std::ostream* os) { *os << name_of(state); }
 
 // A running program, brought into one of its states.
 struct Running {
@@ -194,6 +197,10 @@ struct Ending {
   int signo;
   State state;
 };
+
+void PrintTo(const Ending& e, std::ostream* os) {
+  *os << sigabbrev_np(e.signo) << " " << name_of(e.state);
+}
 
 class EndingSignal : public ::testing::TestWithParam<Ending> {};
 
