@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -103,8 +104,14 @@ void KeyReader::read_terminal() {
   char bytes[4096];
   const ssize_t n = ::read(terminal_.fd(), bytes, sizeof bytes);
   if (n > 0) {
-    for (const KeyText& key : decoder_.feed({bytes, static_cast<std::size_t>(n)}))
-      keyboard_.key_pressed(key);
+    // Fed in small slices: the decoder makes room for a key per byte, and a
+    // burst of held-down keys fed whole would leave the heap that much
+    // larger for good. How the bytes are split does not change the keys.
+    constexpr std::size_t slice = 64;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += slice) {
+      const std::size_t size = std::min(slice, static_cast<std::size_t>(n) - at);
+      for (const KeyText& key : decoder_.feed({bytes + at, size})) keyboard_.key_pressed(key);
+    }
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal is gone: nothing more will come from it.
     terminal_.note_gone();
