@@ -65,7 +65,11 @@ install: build
 clean:
 	rm -rf $(BUILD) build-*
 
+# The micro-benchmarks, then the table of LORAMENU side by side with dialog,
+# whiptail and less (installed first where missing).
 bench: | $(BUILD)/build.ninja
+	@tools/install-deps dialog whiptail less
 	cmake -S . -B $(BUILD) -DLORAMENU_BENCH=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target loramenu_bench loramenu
+	cmake --build $(BUILD) -j $(JOBS) --target loramenu_bench loramenu_side_by_side loramenu
 	$(BUILD)/bench/loramenu_bench --benchmark_counters_tabular=true
+	$(BUILD)/bench/loramenu_side_by_side

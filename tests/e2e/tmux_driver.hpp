@@ -193,6 +193,8 @@ class TmuxSession {
   // One tmux call on this session's server; throws when tmux fails.
   std::string tmux(std::vector<std::string> args);
   const std::filesystem::path& control_dir() const { return control_.path(); }
+  // The server's socket, for a client of one's own (say, in control mode).
+  const std::filesystem::path& socket_path() const { return socket_; }
 
  private:
   void start();
