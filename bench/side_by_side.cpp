@@ -1077,6 +1077,9 @@ int run_all(const std::string& binary) {
 }  // namespace loramenu::testing
 
 int main(int argc, char** argv) {
+  // Output piped into a pager that quits early must not end the run before
+  // its temporary files and tmux servers are cleared away.
+  signal(SIGPIPE, SIG_IGN);
   std::string binary = LORAMENU_BINARY;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
