@@ -158,20 +158,23 @@ TEST_F(Lens, LinksAreFollowedOnlyInsideTheCollection) {
   fs::create_symlink("..", dir() / "up");
   fs::create_symlink("nowhere", dir() / "dangling.txt");
 
+  RealFileService never(dir().string(), LinkPolicy::Never);
+  EXPECT_EQ(open_error(never, "C:\\LATEST.DOC"), 53);
+  EXPECT_EQ(open_error(never, "C:\\VERSIONS\\CURRENT\\README.DOC"), 76);
+  EXPECT_EQ(open_error(never, "C:\\ESCAPE.TXT"), 53);
+  EXPECT_EQ(contents(never, "C:\\DOCS\\README.DOC"), "inside");
+
+  // Following links needs a kernel that can confine a lookup to a directory;
+  // without one, links stay invisible as above.
   RealFileService following(dir().string());
-  ASSERT_EQ(following.link_policy(), LinkPolicy::FollowInside);
+  if (following.link_policy() != LinkPolicy::FollowInside)
+    GTEST_SKIP() << "this kernel cannot confine a lookup to the start directory";
   EXPECT_EQ(contents(following, "C:\\LATEST.DOC"), "inside");
   EXPECT_EQ(contents(following, "C:\\VERSIONS\\CURRENT\\README.DOC"), "inside");
   EXPECT_EQ(open_error(following, "C:\\ESCAPE.TXT"), 75);
   EXPECT_EQ(open_error(following, "C:\\ABSOLUTE.TXT"), 75);
   EXPECT_EQ(open_error(following, "C:\\UP\\OUTSIDE.TXT"), 75);
   EXPECT_EQ(open_error(following, "C:\\DANGLING.TXT"), 53);
-
-  RealFileService never(dir().string(), LinkPolicy::Never);
-  EXPECT_EQ(open_error(never, "C:\\LATEST.DOC"), 53);
-  EXPECT_EQ(open_error(never, "C:\\VERSIONS\\CURRENT\\README.DOC"), 76);
-  EXPECT_EQ(open_error(never, "C:\\ESCAPE.TXT"), 53);
-  EXPECT_EQ(contents(never, "C:\\DOCS\\README.DOC"), "inside");
 }
 
 TEST_F(Lens, AFifoIsACharacterDeviceThatNeverHangs) {
