@@ -74,23 +74,8 @@ TEST(MenuEndToEnd, FrameAndHelpBoxCellByCellWithoutACommandFile) {
   ASSERT_TRUE(wait_menu_on(session, 0));
   const Screen s = session.capture();
 
-  EXPECT_TRUE(rows_match(s, 7, R"(
-
-    COMMANDS
-
- FIX ERROR
- *
- *
- *
- *
- *
- EXIT LORAMENU
- ABOUT VANTOLA
-
-   Use  ^ v  to
-  select command;
-  RETURN  to run.
-)"));
+  EXPECT_TRUE(rows_match(s, 7, "\n"));
+  EXPECT_TRUE(rows_match(s, 8, fallback_menu_rows));
   EXPECT_TRUE(region_matches(s, 8, 1, bg_letter, frame_background));
   EXPECT_TRUE(region_matches(s, 8, 1, fg_letter, frame_foreground));
   EXPECT_TRUE(region_matches(s, 8, 1, blink_letter, frame_blink));

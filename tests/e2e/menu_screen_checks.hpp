@@ -16,6 +16,25 @@ SessionOptions program_in(const TempDir& dir, std::string_view before = "",
                           std::string_view after = "");
 
 // The about panel's prompt, at (21, 25).
+// Rows 8 to 21 of the menu started without a command file: the frame with
+// the fallback slots.
+inline constexpr const char* fallback_menu_rows = R"(
+    COMMANDS
+
+ FIX ERROR
+ *
+ *
+ *
+ *
+ *
+ EXIT LORAMENU
+ ABOUT VANTOLA
+
+   Use  ^ v  to
+  select command;
+  RETURN  to run.
+)";
+
 inline constexpr const char* about_prompt = " Hit RETURN to continue...    ";
 
 // The row of slot k.

@@ -3,6 +3,7 @@
 // entry and the single blue bar it leaves on the terminal.
 #include <string>
 
+#include "e2e/menu_screen_checks.hpp"
 #include "e2e/tmux_driver.hpp"
 
 namespace loramenu::testing {
@@ -26,27 +27,6 @@ char banner_cell(const Cell& cell) {
   if (cell.fg == 15 && cell.bg == 1) return 'T';
   return '?';
 }
-
-// Rows 6 to 22 with no command file: the frame, slot 0 holding the fallback.
-constexpr const char* menu_text = R"(
-
-
-    COMMANDS
-
- FIX ERROR
- *
- *
- *
- *
- *
- EXIT LORAMENU
- ABOUT VANTOLA
-
-   Use  ^ v  to
-  select command;
-  RETURN  to run.
-
-)";
 
 constexpr const char* menu_background = R"(
 kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
@@ -78,13 +58,6 @@ char exit_cell(const Cell& cell) {
   return '?';
 }
 
-SessionOptions program_in(const TempDir& dir) {
-  SessionOptions options;
-  options.command = shell_quote(LORAMENU_BINARY);
-  options.working_dir = dir.path();
-  return options;
-}
-
 // The first frame is painted row by row, the last cell last; slot 0 is
 // highlighted once the menu waits for keys.
 bool menu_ready(const Screen& s) {
@@ -92,22 +65,6 @@ bool menu_ready(const Screen& s) {
 }
 
 bool highlighted(const Screen& s, int row) { return s.at(row, 2).fg == 15 && s.at(row, 2).bg == 4; }
-
-// Every cell of a span: its text and colours, or the first that differs.
-::testing::AssertionResult span_is(const Screen& s, int row, int col, const std::string& text,
-                                   int fg, int bg) {
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    const Cell& cell = s.at(row, col + i);
-    const std::string want(1, text[static_cast<std::size_t>(i)]);
-    if (cell.glyph != want || cell.fg != fg || cell.bg != bg || cell.blink)
-      return ::testing::AssertionFailure()
-             << "at row " << row << " column " << col + i << ": expected '" << want << "' "
-             << fg << " on " << bg << ", found '" << cell.glyph << "' " << cell.fg << " on "
-             << cell.bg << (cell.blink ? " blinking" : "") << "\n"
-             << s.dump();
-  }
-  return ::testing::AssertionSuccess();
-}
 
 TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
   TempDir empty;
@@ -137,7 +94,9 @@ TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
 
   // Between banner and footer only the menu frame: rows 6 and 7, the panel
   // area and row 22 stay as the start cleared them.
-  EXPECT_TRUE(rows_match(menu, 6, menu_text));
+  EXPECT_TRUE(rows_match(menu, 6, "\n\n"));
+  EXPECT_TRUE(rows_match(menu, 8, fallback_menu_rows));
+  EXPECT_TRUE(rows_match(menu, 22, "\n"));
   EXPECT_TRUE(picture_matches(menu, 6, Layer::Background, menu_background));
 
   // Out through slot 6, one key at a time: two presses in one read may count once.
