@@ -138,9 +138,8 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor,
   valid_ = true;
 
   if (cursor.shape == CursorShape::Hidden) {
-    if (!shape_known_ || shape_ != CursorShape::Hidden || hidden_for_drawing) {
-      if (!hidden_for_drawing) out += "\x1b[?25l";
-    }
+    const bool shown_before = !shape_known_ || shape_ != CursorShape::Hidden;
+    if (shown_before && !hidden_for_drawing) out += "\x1b[?25l";
   } else {
     const int col = cursor.col > TextScreen::cols ? TextScreen::cols : cursor.col;
     move_to(out, cursor.row, col);

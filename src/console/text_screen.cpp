@@ -94,11 +94,6 @@ void TextScreen::set_function_key_line(bool shown) {
     blank_row(rows);
 }
 
-void TextScreen::adopt_cursor(int row, int col) {
-  row_ = row < 1 ? 1 : (row > rows ? rows : row);
-  col_ = col < 1 ? 1 : (col > cols ? cols : col);
-}
-
 void TextScreen::place_cursor(int row, int col) {
   row_ = row < 1 ? 1 : (row > rows ? rows : row);
   col_ = col < 1 ? 1 : (col > cols + 1 ? cols + 1 : col);

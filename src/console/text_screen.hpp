@@ -58,9 +58,6 @@ class TextScreen {
   int background() const { return bg_; }
   std::uint8_t attribute() const { return attr_; }
 
-  // Puts the cursor where the display says it is, without the checks of
-  // set_cursor (after a command has written to the display).
-  void adopt_cursor(int row, int col);
   // Makes one line advance, as a written line end does.
   void line_advance();
   // Writes the code as a printable character whatever it is, by the rules

@@ -35,17 +35,10 @@ constexpr LocationCode load_close = 1480;
 constexpr LocationCode load_fallback = 1490;
 
 // Menu.
-constexpr LocationCode menu_frame = 2010;
-constexpr LocationCode menu_entry = 2100;
 constexpr LocationCode menu_slot_state = 2110;
 constexpr LocationCode menu_poll = 2140;
 constexpr LocationCode menu_dispatch = 2150;
 
-// Banner and footer.
-constexpr LocationCode title_band = 3010;
-constexpr LocationCode title_letters = 3040;
-constexpr LocationCode title_words = 3050;
-constexpr LocationCode title_footer = 3060;
 
 // Running a command.
 constexpr LocationCode run_reset_window = 4010;
