@@ -39,7 +39,6 @@ constexpr LocationCode menu_slot_state = 2110;
 constexpr LocationCode menu_poll = 2140;
 constexpr LocationCode menu_dispatch = 2150;
 
-
 // Running a command.
 constexpr LocationCode run_reset_window = 4010;
 constexpr LocationCode run_clear = 4020;
