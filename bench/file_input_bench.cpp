@@ -45,8 +45,8 @@ void read_whole_file(benchmark::State& state, const std::string& contents, Read 
   const auto bytes = static_cast<double>(contents.size()) * static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
   state.counters["reads_per_512_bytes"] = service.reads() / (bytes / 512.0);
-  state.counters["texts"] = benchmark::Counter(static_cast<double>(texts),
-                                               benchmark::Counter::kIsRate);
+  state.counters["texts"] =
+      benchmark::Counter(static_cast<double>(texts), benchmark::Counter::kIsRate);
 }
 
 void BM_ReadFields(benchmark::State& state) {

@@ -23,12 +23,13 @@ const std::string& paste() {
   return s;
 }
 const std::string& cursor_keys() {
-  static const std::string s = repeated(
-      "\x1b[A\x1b[B\x1bOC\x1b[1;5D\x1b[5~\x1b[6~\x1b[15;2~\x1bOP\x1b[H\x1b[4~", 64 * 1024);
+  static const std::string s =
+      repeated("\x1b[A\x1b[B\x1bOC\x1b[1;5D\x1b[5~\x1b[6~\x1b[15;2~\x1bOP\x1b[H\x1b[4~", 64 * 1024);
   return s;
 }
 const std::string& utf8_text() {
-  static const std::string s = repeated("caf\xc3\xa9 \xe2\x96\x91\xcf\x80 na\xc3\xafve \xe2\x82\xac ", 64 * 1024);
+  static const std::string s =
+      repeated("caf\xc3\xa9 \xe2\x96\x91\xcf\x80 na\xc3\xafve \xe2\x82\xac ", 64 * 1024);
   return s;
 }
 const std::string& mixed() {

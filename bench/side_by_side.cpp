@@ -167,8 +167,8 @@ class ControlClient {
     posix_spawn_file_actions_adddup2(&actions, to_child[0], 0);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> argv = {"tmux", "-S", socket.string(), "-f", "/dev/null", "-u",
-                                     "-C", "attach-session", "-t", "e2e"};
+    std::vector<std::string> argv = {"tmux", "-S", socket.string(),  "-f", "/dev/null",
+                                     "-u",   "-C", "attach-session", "-t", "e2e"};
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
@@ -332,7 +332,8 @@ class ControlClient {
 // ---------------------------------------------------------------------------
 // One program in a pane
 
-SessionOptions gated_options(const std::string& command, const fs::path& dir, const fs::path& gate) {
+SessionOptions gated_options(const std::string& command, const fs::path& dir,
+                             const fs::path& gate) {
   SessionOptions options;
   options.command = command;
   options.working_dir = dir;
@@ -437,7 +438,8 @@ class Run {
       const std::size_t now_size = output_size();
       if (!more && now_size == size) return look();
       size = now_size;
-      if (Clock::now() > deadline) fail(name_ + ": the screen never settled\n" + screen_of(look()).dump());
+      if (Clock::now() > deadline)
+        fail(name_ + ": the screen never settled\n" + screen_of(look()).dump());
     }
   }
 
@@ -450,15 +452,14 @@ class Run {
     return settle(quiet, limit);
   }
 
-
   // The moment the screen first showed what was waited for: the arrival of
   // the output that completed it. A look is taken only once output has come
   // and then paused for a moment: tmux answers one command at a time, and a
   // look in the way would hold up its reading of the program's output.
   Clock::time_point wait_for(const std::string& expected, const std::string& what,
                              const Mark& from) {
-    return wait_until([&expected](const std::string& look) { return look == expected; }, what,
-                      from, expected);
+    return wait_until([&expected](const std::string& look) { return look == expected; }, what, from,
+                      expected);
   }
 
   Clock::time_point wait_until(const std::function<bool(const std::string&)>& shown,
@@ -537,13 +538,13 @@ void write_document(const fs::path& file, std::size_t written, std::size_t size)
 constexpr std::size_t mib = 1024 * 1024;
 
 // The eight names both menu programs and LORAMENU show.
-const std::vector<std::string> entry_names = {
-    "Read the manual", "Run true",    "Read the big one", "List the files",
-    "Today",           "Browse folder", "Order form",     "About"};
+const std::vector<std::string> entry_names = {"Read the manual", "Run true", "Read the big one",
+                                              "List the files",  "Today",    "Browse folder",
+                                              "Order form",      "About"};
 
 void write_collection(const TempDir& dir) {
   std::string records;
-  const std::vector<std::string> arguments = {"SMALL.TXT", "true",  "BIG.TXT",  "FILES.LST",
+  const std::vector<std::string> arguments = {"SMALL.TXT", "true",  "BIG.TXT",   "FILES.LST",
                                               "date",      "ls -l", "ORDER.FRM", "ABOUT.TXT"};
   const std::vector<std::string> kinds = {"2", "1", "2", "3", "1", "4", "5", "2"};
   for (std::size_t i = 0; i < entry_names.size(); ++i)
@@ -654,9 +655,10 @@ double summarise(const std::string& what, const std::vector<double>& values) {
   if (verbose && !values.empty()) {
     std::vector<double> v = values;
     std::sort(v.begin(), v.end());
-    std::fprintf(stderr, "    %-34s n %3zu  min %7.3f  q1 %7.3f  median %7.3f  q3 %7.3f  max %7.3f\n",
-                 what.c_str(), v.size(), v.front(), v[v.size() / 4], median(v),
-                 v[v.size() * 3 / 4], v.back());
+    std::fprintf(stderr,
+                 "    %-34s n %3zu  min %7.3f  q1 %7.3f  median %7.3f  q3 %7.3f  max %7.3f\n",
+                 what.c_str(), v.size(), v.front(), v[v.size() / 4], median(v), v[v.size() * 3 / 4],
+                 v.back());
   }
   return median(values);
 }
@@ -702,8 +704,8 @@ void learn_screens(MenuProgram& p, const fs::path& dir) {
   warm.keys("Up");
   const std::string back = warm.settle_after(up, key_quiet);
   if (back != p.menu)
-    fail(p.name + ": Up does not undo Down\nfirst:\n" + screen_of(p.menu).dump() +
-         "after Down:\n" + screen_of(p.moved).dump() + "after Up:\n" + screen_of(back).dump());
+    fail(p.name + ": Up does not undo Down\nfirst:\n" + screen_of(p.menu).dump() + "after Down:\n" +
+         screen_of(p.moved).dump() + "after Up:\n" + screen_of(back).dump());
 }
 
 void measure_starts(std::vector<MenuProgram>& programs, const fs::path& dir) {
@@ -859,10 +861,10 @@ struct Pager {
 };
 
 // LORAMENU on the document entry `downs` below the first: the first page.
-Pager open_loramenu_pager(const std::string& what, const std::string& binary,
-                          const fs::path& dir, int downs) {
-  Pager p{what, std::make_unique<Run>("LORAMENU", shell_quote(binary), dir), 16, 7, 23,
-          "Hit C to continue", "C", {}};
+Pager open_loramenu_pager(const std::string& what, const std::string& binary, const fs::path& dir,
+                          int downs) {
+  auto run = std::make_unique<Run>("LORAMENU", shell_quote(binary), dir);
+  Pager p{what, std::move(run), 16, 7, 23, "Hit C to continue", "C", {}};
   const Run::Mark start = p.run->mark();
   p.run->release();
   p.run->settle_after(start, start_quiet);
@@ -880,8 +882,8 @@ Pager open_loramenu_pager(const std::string& what, const std::string& binary,
 }
 
 Pager open_less_pager(const std::string& what, const fs::path& dir, const std::string& file) {
-  Pager p{what, std::make_unique<Run>("less", "unset LESSOPEN LESSCLOSE LESS; less " + file, dir),
-          24, 1, 25, ":", "Space", {}};
+  auto run = std::make_unique<Run>("less", "unset LESSOPEN LESSCLOSE LESS; less " + file, dir);
+  Pager p{what, std::move(run), 24, 1, 25, ":", "Space", {}};
   const Run::Mark start = p.run->mark();
   p.run->release();
   p.run->wait_until(page_shown(1, 24, 1, 25, file), "the first page", start);
@@ -1022,12 +1024,12 @@ int run_all(const std::string& binary) {
                   std::nullopt});
   rows.push_back({"bytes of the first frame", 0,
                   menu_row(&MenuProgram::start_bytes, "start, bytes"), std::nullopt});
-  rows.push_back({"Down: latency, ms", 2, menu_row(&MenuProgram::move_ms, "Down, ms"),
-                  std::nullopt});
-  rows.push_back({"Down: bytes", 0, menu_row(&MenuProgram::move_bytes, "Down, bytes"),
-                  std::nullopt});
-  rows.push_back({"CPU over 5 idle s, s", 2, idle_row([](const Idle& i) { return i.seconds; }),
-                  0.01});
+  rows.push_back(
+      {"Down: latency, ms", 2, menu_row(&MenuProgram::move_ms, "Down, ms"), std::nullopt});
+  rows.push_back(
+      {"Down: bytes", 0, menu_row(&MenuProgram::move_bytes, "Down, bytes"), std::nullopt});
+  rows.push_back(
+      {"CPU over 5 idle s, s", 2, idle_row([](const Idle& i) { return i.seconds; }), 0.01});
   rows.push_back({"  the same from schedstat, ms", 3,
                   idle_row([](const Idle& i) { return i.exact * 1e3; }), std::nullopt});
   rows.push_back({"peak memory (VmHWM), KiB", 0,
@@ -1044,12 +1046,12 @@ int run_all(const std::string& binary) {
   print_table({"LORAMENU", "dialog", "whiptail", "less"}, rows);
 
   std::printf("\nLORAMENU alone\n");
-  std::printf("  running true from the menu: %.2f ms; sh -c true alone: %.2f ms, right after\n"
-              "  another %.2f ms (ratios %.2f and %.2f)\n",
-              true_figures.from_menu.value, true_figures.shell.value,
-              true_figures.shell_again.value,
-              true_figures.from_menu.value / true_figures.shell.value,
-              true_figures.from_menu.value / true_figures.shell_again.value);
+  std::printf(
+      "  running true from the menu: %.2f ms; sh -c true alone: %.2f ms, right after\n"
+      "  another %.2f ms (ratios %.2f and %.2f)\n",
+      true_figures.from_menu.value, true_figures.shell.value, true_figures.shell_again.value,
+      true_figures.from_menu.value / true_figures.shell.value,
+      true_figures.from_menu.value / true_figures.shell_again.value);
   const long first_growth = arrows.rss[1] - arrows.rss[0];
   const long second_growth = arrows.rss[2] - arrows.rss[1];
   std::printf("  VmRSS after 10 presses: %ld KiB; after 100,010: %ld KiB; after 200,010: %ld KiB\n",
@@ -1057,15 +1059,16 @@ int run_all(const std::string& binary) {
   std::printf("  VmHWM after 10 presses: %ld KiB; after 100,010: %ld KiB; after 200,010: %ld KiB\n",
               arrows.hwm[0], arrows.hwm[1], arrows.hwm[2]);
   std::printf("  (ratio %.3f; %s)\n", kib(arrows.rss[1]) / kib(arrows.rss[0]),
-              first_growth <= 0                        ? "flat, met"
+              first_growth <= 0                         ? "flat, met"
               : second_growth <= 0 && first_growth <= 4 ? "one page once, then flat"
                                                         : "grows, MISSED");
   std::printf("  100,000 presses: %.2f us each, about %.0f moves drawn\n", arrows.us_per_press,
               arrows.moves_drawn);
   const double move = median(ours.move_bytes);
-  std::printf("  highlight move: %.0f bytes; the least for the rows it changes: %zu (ratio %.2f: %s)\n",
-              move, least, move / static_cast<double>(least),
-              move <= 2.0 * static_cast<double>(least) ? "within twice, met" : "MISSED");
+  std::printf(
+      "  highlight move: %.0f bytes; the least for the rows it changes: %zu (ratio %.2f: %s)\n",
+      move, least, move / static_cast<double>(least),
+      move <= 2.0 * static_cast<double>(least) ? "within twice, met" : "MISSED");
   std::printf(
       "  (the least: for each row that changes, one cursor move to its first changed cell, then\n"
       "   the cells from there to its last changed one, with a colour change naming only what\n"

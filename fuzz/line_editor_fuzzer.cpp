@@ -31,8 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TextScreen screen;
   screen.reset_window();
   const int prompt_length = *data++ % 81;
-  screen.write_text(std::string(static_cast<std::size_t>(prompt_length), 'P'),
-                    Ending::StayOnLine);
+  screen.write_text(std::string(static_cast<std::size_t>(prompt_length), 'P'), Ending::StayOnLine);
   LineEditor editor(screen);
   std::size_t longest = 0;
   while (data != end) {

@@ -4,7 +4,6 @@
 
 namespace loramenu {
 
-
 namespace {
 
 constexpr std::string_view page_prompt = " Hit C to continue... Q to quit... ";

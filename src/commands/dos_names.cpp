@@ -9,8 +9,8 @@ namespace {
 constexpr ErrorNumber bad_file_name = 64;
 
 bool is_forbidden(unsigned char c) {
-  return c < 32 || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  return c < 32 ||
+         std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }

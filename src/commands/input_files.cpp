@@ -205,8 +205,8 @@ std::string InputFiles::collect_field(InputFile& file) {
   if (text[first] == quote) {
     // A quote after leading TABs still quotes: the value ends at the next one.
     const std::size_t close = text.find(static_cast<char>(quote), first + 1);
-    return text.substr(first + 1, close == std::string::npos ? std::string::npos
-                                                             : close - first - 1);
+    return text.substr(first + 1,
+                       close == std::string::npos ? std::string::npos : close - first - 1);
   }
   const std::size_t last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);

@@ -62,7 +62,8 @@ void Console::finish(bool cursor_at_console) {
   } else if (function_keys) {
     // After text through the console output: blank the row without moving
     // the cursor from where that text ended.
-    terminal_.write("\x1b" "7\x1b[25;1H\x1b[0m" + std::string(80, ' ') + "\x1b" "8");
+    const std::string esc = "\x1b";
+    terminal_.write(esc + "7" + esc + "[25;1H" + esc + "[0m" + std::string(80, ' ') + esc + "8");
   }
 }
 

@@ -68,8 +68,8 @@ void FrameRenderer::change_attribute(std::string& out, std::uint8_t attr) {
 }
 
 std::string FrameRenderer::too_small_notice(host::TerminalSize size) {
-  return "LORAMENU needs a terminal of 80 x 25; this one is " + std::to_string(size.cols) +
-         " x " + std::to_string(size.rows) + ".";
+  return "LORAMENU needs a terminal of 80 x 25; this one is " + std::to_string(size.cols) + " x " +
+         std::to_string(size.rows) + ".";
 }
 
 std::string FrameRenderer::render_notice(host::TerminalSize size) {

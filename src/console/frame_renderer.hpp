@@ -38,13 +38,13 @@ class FrameRenderer {
   void change_attribute(std::string& out, std::uint8_t attr);
 
   std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows> front_{};
-  bool valid_ = false;        // front_ is what the terminal shows
-  bool cleared_ = false;      // the terminal was cleared since the last invalidate
-  int attr_ = -1;             // the terminal's colours; -1 unknown
-  int row_ = 0, col_ = 0;     // the terminal's cursor; 0 unknown
+  bool valid_ = false;     // front_ is what the terminal shows
+  bool cleared_ = false;   // the terminal was cleared since the last invalidate
+  int attr_ = -1;          // the terminal's colours; -1 unknown
+  int row_ = 0, col_ = 0;  // the terminal's cursor; 0 unknown
   CursorShape shape_ = CursorShape::Hidden;
   bool shape_known_ = false;
-  bool small_ = false;        // the notice is on the terminal
+  bool small_ = false;  // the notice is on the terminal
   host::TerminalSize notice_size_{};
 };
 

@@ -113,17 +113,12 @@ constexpr std::uint8_t alt_backspace = 14, alt_enter = 28, alt_tab = 165;
 // ESC and the byte after it. Terminals send Alt with a key that way.
 std::optional<KeyText> alt_with(std::uint8_t b) {
   switch (b) {
-    case ' ':
-      return character_key(' ');  // Alt+Space types a space on the PC
+    case ' ': return character_key(' ');  // Alt+Space types a space on the PC
     case 0x7F:
-    case '\b':
-      return extended_key(alt_backspace);
-    case '\t':
-      return extended_key(alt_tab);
-    case '\r':
-      return extended_key(alt_enter);
-    default:
-      break;
+    case '\b': return extended_key(alt_backspace);
+    case '\t': return extended_key(alt_tab);
+    case '\r': return extended_key(alt_enter);
+    default: break;
   }
   // Ctrl and Alt together give the Alt code: Alt wins on the PC.
   if (b < 0x20) b = static_cast<std::uint8_t>(b + 0x40);

@@ -10,9 +10,7 @@ namespace loramenu {
 using KeyText = std::string;
 
 inline KeyText character_key(std::uint8_t code) { return KeyText(1, static_cast<char>(code)); }
-inline KeyText extended_key(std::uint8_t code) {
-  return KeyText{'\0', static_cast<char>(code)};
-}
+inline KeyText extended_key(std::uint8_t code) { return KeyText{'\0', static_cast<char>(code)}; }
 inline bool is_extended(const KeyText& key) { return key.size() == 2 && key[0] == '\0'; }
 inline std::uint8_t extended_code(const KeyText& key) { return static_cast<std::uint8_t>(key[1]); }
 inline std::uint8_t character_code(const KeyText& key) { return static_cast<std::uint8_t>(key[0]); }

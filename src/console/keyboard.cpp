@@ -20,14 +20,11 @@ std::optional<ArrowEvent> arrow_of(const KeyText& key) {
   switch (extended_code(key)) {
     case ext::up:
     case ext::ctrl_up:
-    case ext::alt_up:
-      return ArrowEvent::Up;
+    case ext::alt_up: return ArrowEvent::Up;
     case ext::down:
     case ext::ctrl_down:
-    case ext::alt_down:
-      return ArrowEvent::Down;
-    default:
-      return std::nullopt;
+    case ext::alt_down: return ArrowEvent::Down;
+    default: return std::nullopt;
   }
 }
 std::size_t index(ArrowEvent e) { return static_cast<std::size_t>(e); }

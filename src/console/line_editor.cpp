@@ -36,27 +36,29 @@ LineKey classify_extended(std::uint8_t code) {
 LineKey classify_character(std::uint8_t code) {
   switch (code) {
     // Control characters with an editing meaning.
-    case 2: return LineKey::WordLeft;      // Ctrl+B
-    case 3: return LineKey::Break;         // Ctrl+C
-    case 5: return LineKey::DeleteToEnd;   // Ctrl+E
-    case 6: return LineKey::WordRight;     // Ctrl+F
-    case 8: return LineKey::DeleteLeft;    // Backspace, Ctrl+H
-    case 9: return LineKey::Tab;           // Tab, Ctrl+I
-    case 10: return LineKey::Nothing;      // Ctrl+J
-    case 11: return LineKey::Home;         // Ctrl+K
-    case 13: return LineKey::EndEntry;     // RETURN, Ctrl+M
-    case 14: return LineKey::End;          // Ctrl+N
-    case 18: return LineKey::SwitchMode;   // Ctrl+R
-    case 20: return LineKey::KeyLine;      // Ctrl+T
-    case 21: return LineKey::Erase;        // Ctrl+U
-    case 27: return LineKey::Erase;        // Escape
-    case 28: return LineKey::Right;        // Ctrl+backslash
-    case 29: return LineKey::Left;         // Ctrl+]
+    case 2: return LineKey::WordLeft;     // Ctrl+B
+    case 3: return LineKey::Break;        // Ctrl+C
+    case 5: return LineKey::DeleteToEnd;  // Ctrl+E
+    case 6: return LineKey::WordRight;    // Ctrl+F
+    case 8: return LineKey::DeleteLeft;   // Backspace, Ctrl+H
+    case 9: return LineKey::Tab;          // Tab, Ctrl+I
+    case 10: return LineKey::Nothing;     // Ctrl+J
+    case 11: return LineKey::Home;        // Ctrl+K
+    case 13: return LineKey::EndEntry;    // RETURN, Ctrl+M
+    case 14: return LineKey::End;         // Ctrl+N
+    case 18: return LineKey::SwitchMode;  // Ctrl+R
+    case 20: return LineKey::KeyLine;     // Ctrl+T
+    case 21: return LineKey::Erase;       // Ctrl+U
+    case 27: return LineKey::Erase;       // Escape
+    case 28: return LineKey::Right;       // Ctrl+backslash
+    case 29:
+      return LineKey::Left;  // Ctrl+]
     // Control characters refused.
-    case 7:                                // Ctrl+G
-    case 12:                               // Ctrl+L
-    case 30:                               // Ctrl+^
-    case 31: return LineKey::IgnoredWithBeep;  // Ctrl+_
+    case 7:   // Ctrl+G
+    case 12:  // Ctrl+L
+    case 30:  // Ctrl+^
+    case 31:
+      return LineKey::IgnoredWithBeep;  // Ctrl+_
     // Every other character, the remaining control characters included.
     default: return LineKey::Typed;
   }
@@ -160,26 +162,15 @@ void LineEditor::edit(LineKey key) {
       pos_ = 0;
       redraw(0, length);
       break;
-    case LineKey::Tab:
-      type(std::string(8 - pos_ % 8, ' '));
-      break;
-    case LineKey::SwitchMode:
-      insert_ = !insert_;
-      break;
-    case LineKey::Nothing:
-      insert_ = false;
-      break;
-    case LineKey::KeyLine:
-      screen_.set_function_key_line(!screen_.function_key_line());
-      break;
-    case LineKey::IgnoredWithBeep:
-      screen_.beep();
-      break;
+    case LineKey::Tab: type(std::string(8 - pos_ % 8, ' ')); break;
+    case LineKey::SwitchMode: insert_ = !insert_; break;
+    case LineKey::Nothing: insert_ = false; break;
+    case LineKey::KeyLine: screen_.set_function_key_line(!screen_.function_key_line()); break;
+    case LineKey::IgnoredWithBeep: screen_.beep(); break;
     case LineKey::Ignored:
     case LineKey::Typed:
     case LineKey::EndEntry:
-    case LineKey::Break:
-      break;
+    case LineKey::Break: break;
   }
   show_cursor();
 }

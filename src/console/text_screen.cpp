@@ -43,8 +43,8 @@ void TextScreen::write_text(std::string_view text, Ending ending) {
 
 std::string TextScreen::format_integer(long value) {
   std::string digits;
-  unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
-                                      : static_cast<unsigned long>(value);
+  unsigned long magnitude =
+      value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
     digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
     magnitude /= 10;
@@ -116,25 +116,19 @@ std::string TextScreen::row_text(int row) const {
 
 void TextScreen::write_char(std::uint8_t code) {
   switch (code) {
-    case bell:
-      beep();
-      return;
+    case bell: beep(); return;
     case tab:
       // At least one space; stops at columns 9, 17, ... 73 and the pending 81.
       do put_printable(' ');
       while ((col_ - 1) % 8 != 0);
       return;
     case line_feed:
-    case carriage_return:
-      line_advance();
-      return;
+    case carriage_return: line_advance(); return;
     case home:
       row_ = top_;
       col_ = 1;
       return;
-    case form_feed:
-      clear_window();
-      return;
+    case form_feed: clear_window(); return;
     case right:
       if (col_ < cols)
         ++col_;
@@ -159,8 +153,7 @@ void TextScreen::write_char(std::uint8_t code) {
     case down:
       if (inside_window(row_) && row_ < bottom_) ++row_;
       return;
-    default:
-      put_printable(code);
+    default: put_printable(code);
   }
 }
 

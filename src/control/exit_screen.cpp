@@ -5,7 +5,6 @@
 
 namespace loramenu {
 
-
 void show_exit_screen(Program& program) {
   TextScreen& s = program.screen();
   program.step(loc::exit_close);

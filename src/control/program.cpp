@@ -118,11 +118,8 @@ Next Program::run_from(Next next) {
       step(loc::start_frame);
       draw_menu_frame(s, table);
       [[fallthrough]];
-    case RestartPoint::MenuEntry:
-      step(loc::start_menu_entry);
-      return enter_menu(*this);
-    case RestartPoint::SlotState:
-      return select_slot(*this, next.slot);
+    case RestartPoint::MenuEntry: step(loc::start_menu_entry); return enter_menu(*this);
+    case RestartPoint::SlotState: return select_slot(*this, next.slot);
   }
   return {RestartPoint::ProgramStart};
 }

@@ -10,9 +10,9 @@ namespace loramenu {
 
 namespace {
 
-constexpr MessageSet interpreter_set{"File problem...COMMAND.COM must be",
-                                     "in same directory as LORAMENU. Copy", "from MS/DOS directory.",
-                                     "EXAMPLE: A>COPY C:\\MSDOS\\COMMAND.COM A:"};
+constexpr MessageSet interpreter_set{
+    "File problem...COMMAND.COM must be", "in same directory as LORAMENU. Copy",
+    "from MS/DOS directory.", "EXAMPLE: A>COPY C:\\MSDOS\\COMMAND.COM A:"};
 constexpr MessageSet system_set{"System problem...", "", "Restarting LORAMENU.", ""};
 constexpr MessageSet disk_set{"Disk drive problem...check disk", "and drive.",
                               "Protection, media or connections", "Check disk drive door."};
@@ -25,14 +25,22 @@ constexpr MessageSet other_set{"CALL VANTOLA FOR ASSISTANCE", "", "", ""};
 MessageSet message_set(ErrorNumber number, LocationCode location) {
   if (location == loc::run_command) return interpreter_set;
   switch (number) {
-    case 7:
-      return system_set;
-    case 24: case 25: case 27: case 57: case 61: case 68: case 70: case 71: case 72:
-      return disk_set;
-    case 53: case 55: case 64: case 75: case 76:
-      return file_set;
-    default:
-      return other_set;
+    case 7: return system_set;
+    case 24:
+    case 25:
+    case 27:
+    case 57:
+    case 61:
+    case 68:
+    case 70:
+    case 71:
+    case 72: return disk_set;
+    case 53:
+    case 55:
+    case 64:
+    case 75:
+    case 76: return file_set;
+    default: return other_set;
   }
 }
 

@@ -62,9 +62,7 @@ void KeyReader::resume() {
 
 void KeyReader::handle_signal(int signo) {
   switch (signo) {
-    case SIGINT:
-      keyboard_.break_pressed();
-      break;
+    case SIGINT: keyboard_.break_pressed(); break;
     case SIGWINCH:
       terminal_.note_resize();
       keyboard_.wake();
@@ -95,8 +93,7 @@ void KeyReader::handle_signal(int signo) {
       terminal_.note_resize();
       keyboard_.wake();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

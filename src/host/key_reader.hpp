@@ -5,10 +5,10 @@
 // terminal, so that it never takes a key meant for the command.
 #pragma once
 
+#include <sys/types.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <sys/types.h>
 #include <thread>
 
 #include "console/key_decoder.hpp"

@@ -51,8 +51,7 @@ class RealFileService final : public FileService {
   };
 
   int open_inside(const std::string& relative, int flags) const;
-  std::string find_entry(const std::string& directory, std::string_view component,
-                         bool last) const;
+  std::string find_entry(const std::string& directory, std::string_view component, bool last) const;
   void wait_readable(int fd) const;
 
   int root_fd_ = -1;

@@ -61,7 +61,8 @@ class SignalsIgnored {
   }
 
  private:
-  struct sigaction int_ {}, quit_{};
+  struct sigaction int_ {};
+  struct sigaction quit_ {};
 };
 
 }  // namespace

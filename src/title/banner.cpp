@@ -4,7 +4,6 @@
 
 namespace loramenu {
 
-
 namespace {
 
 // One run of spaces in a block letter: its row, first column and width.
@@ -12,6 +11,7 @@ struct Run {
   int row, col, width;
 };
 
+// clang-format off
 // First group, drawn white: V, A, N in cells 3-10, 12-20 and 22-29.
 constexpr Run first_group[] = {
     // V
@@ -38,6 +38,7 @@ constexpr Run second_group[] = {
     {1, 57, 8}, {2, 57, 2}, {2, 63, 2}, {3, 57, 8}, {4, 57, 2}, {4, 63, 2}, {5, 57, 2},
     {5, 63, 2},
 };
+// clang-format on
 
 template <std::size_t N>
 void draw_runs(TextScreen& screen, const Run (&runs)[N]) {

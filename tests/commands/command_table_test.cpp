@@ -124,8 +124,7 @@ TEST(LoadCommandTable, MisshapenFiles) {
       // LF-only lines run each kind into the next name, until a record is
       // cut short.
       {"A,a.bat,1\nB,b.bat,2\nC,c.bat,3\n",
-       {"FIX ERROR|a.bat|9", "b.bat|2C|c.bat", "3||", star, star, star, exit_entry,
-        about_entry}},
+       {"FIX ERROR|a.bat|9", "b.bat|2C|c.bat", "3||", star, star, star, exit_entry, about_entry}},
       // Quoted fields may hold commas and line ends; a kind may be empty.
       {"\"Say, hi\",\"a\r\nb\",9\r\nNo kind,x,\r\n",
        {"Say, hi|a\r\nb|9", "No kind|x|", star, star, star, star, exit_entry, about_entry}},
@@ -154,10 +153,9 @@ TEST(LoadCommandTable, AReadFailureInTheThirdRecord) {
   load.service.add_file(command_file, contents);
   load.service.fail_read(command_file, 71, records(2).size() + 6);
   EXPECT_EQ(load.run(), (std::vector<std::string>{"FIX ERROR|run1.bat|9", slot(2),
-                                                  "Third|old argument|old kind", star, star,
-                                                  star, exit_entry, about_entry}));
-  EXPECT_EQ(load.steps.failures,
-            (std::vector<FakeSteps::Taken>{{71, loc::load_read_record}}));
+                                                  "Third|old argument|old kind", star, star, star,
+                                                  exit_entry, about_entry}));
+  EXPECT_EQ(load.steps.failures, (std::vector<FakeSteps::Taken>{{71, loc::load_read_record}}));
 }
 
 TEST(LoadCommandTable, AFailingEndTestIsTakenAtItsStep) {

@@ -128,13 +128,20 @@ TEST(NameRules, RelativeNamesStartInTheCurrentDirectory) {
 
 TEST(NameRules, HostNamesFoldToTheirDosForm) {
   const std::pair<std::string, std::optional<std::string>> cases[] = {
-      {"readme.doc", "README.DOC"},  {"ReadMe.Doc", "README.DOC"},
-      {"manual.html", "MANUAL.HTM"}, {"verylongname", "VERYLONG.NAME"},
-      {"README", "README"},          {"archive.tar.gz", std::nullopt},
-      {".profile", std::nullopt},    {"a+b.txt", std::nullopt},
-      {"what?.txt", std::nullopt},   {"back\\slash", std::nullopt},
-      {".", std::nullopt},           {"..", std::nullopt},
-      {"", std::nullopt},            {"longername.txt", std::nullopt},
+      {"readme.doc", "README.DOC"},
+      {"ReadMe.Doc", "README.DOC"},
+      {"manual.html", "MANUAL.HTM"},
+      {"verylongname", "VERYLONG.NAME"},
+      {"README", "README"},
+      {"archive.tar.gz", std::nullopt},
+      {".profile", std::nullopt},
+      {"a+b.txt", std::nullopt},
+      {"what?.txt", std::nullopt},
+      {"back\\slash", std::nullopt},
+      {".", std::nullopt},
+      {"..", std::nullopt},
+      {"", std::nullopt},
+      {"longername.txt", std::nullopt},
   };
   for (const auto& [host, dos] : cases) EXPECT_EQ(fold_component(host), dos) << host;
 }

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "support/fake_file_service.hpp"
 #include "support/failures.hpp"
+#include "support/fake_file_service.hpp"
 
 namespace loramenu {
 namespace {
@@ -89,9 +89,11 @@ TEST(ReadField, FieldsOfACommandFile) {
       {"ab\"cd\",e", Mode::Fields, "[ab\"cd\"][e]"},
       // NUL vanishes; Ctrl-Z ends the data.
       {"a" + nul + "b,\"c" + nul + "d\"\r\n", Mode::Fields, "[ab][cd]"},
+      // clang-format off
       {"a,b\r\n\x1a" "c,d\r\n", Mode::Fields, "[a][b]"},
       {"ab\x1a" "cd", Mode::Fields, "[ab]"},
       {"\x1a" "a,b", Mode::Fields, ""},
+      // clang-format on
       {"", Mode::Fields, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
@@ -200,10 +202,12 @@ TEST(InputFiles, NothingAfterCtrlZIsRead) {
 
 TEST(InputFiles, CharacterDevicesAreReadByteByByteWithCtrlZ) {
   FakeFileService service;
+  // clang-format off
   service.add_file("C:\\DEVICE", "a\x1a" "b\r\nc", true);
   InputFiles files(service);
   files.open_for_reading(1, "device");
   EXPECT_EQ(files.read_line(1), "a\x1a" "b");
+  // clang-format on
   EXPECT_EQ(service.reads(), 5);  // a, Ctrl-Z, b, CR and the LF after it
   EXPECT_EQ(files.read_line(1), "c");
   EXPECT_TRUE(files.at_end_of_file(1));

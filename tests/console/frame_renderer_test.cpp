@@ -95,8 +95,8 @@ TEST(FrameRenderer, ColoursMapToAnsiAndBlinkIsTurnedOffWithoutAReset) {
     FrameRenderer renderer;
     const std::string bytes = renderer.render(s, {}, fits);
     const int ansi = ansi_to_pc[pc];  // the table is its own inverse
-    const std::string expected = "\x1b[0;" + std::to_string(30 + ansi) + ";" +
-                                 std::to_string(40 + ansi) + ";5mx";
+    const std::string expected =
+        "\x1b[0;" + std::to_string(30 + ansi) + ";" + std::to_string(40 + ansi) + ";5mx";
     EXPECT_NE(bytes.find(expected), std::string::npos) << pc;
   }
   TextScreen s;

@@ -175,6 +175,7 @@ TEST(KeyDecoderTest, EscapeAndAKeyIsAltWithIt) {
   expect_keys({
       {"Alt+Q", "\x1bq", {ex(16)}},
       {"Alt+P", "\x1bp", {ex(25)}},
+      // clang-format off
       {"Alt+A", "\x1b" "a", {ex(30)}},
       {"Alt+L", "\x1bl", {ex(38)}},
       {"Alt+Z", "\x1bz", {ex(44)}},
@@ -184,6 +185,7 @@ TEST(KeyDecoderTest, EscapeAndAKeyIsAltWithIt) {
       {"Alt+1", "\x1b" "1", {ex(120)}},
       {"Alt+9", "\x1b" "9", {ex(128)}},
       {"Alt+0", "\x1b" "0", {ex(129)}},
+      // clang-format on
       {"Alt+-", "\x1b-", {ex(130)}},
       {"Alt+=", "\x1b=", {ex(131)}},
       {"Alt+! is Alt+1", "\x1b!", {ex(120)}},
@@ -208,6 +210,7 @@ TEST(KeyDecoderTest, Utf8CharactersArriveAsTheirPcCodes) {
       {"superscript two", "\xc2\xb2", {code(253)}},
       {"between letters", "a\xc3\xa9z", {ch('a'), code(130), ch('z')}},
       // Characters the PC set lacks are dropped whole.
+      // clang-format off
       {"euro sign", "\xe2\x82\xac" "x", {ch('x')}},
       {"emoji", "\xf0\x9f\x98\x80" "x", {ch('x')}},
       {"picture of a control code", "\xe2\x98\xba" "x", {ch('x')}},
@@ -222,6 +225,7 @@ TEST(KeyDecoderTest, Utf8CharactersArriveAsTheirPcCodes) {
       {"beyond U+10FFFF", "\xf4\x90\x80\x80" "x", {ch('x')}},
       {"lead byte then a letter", "\xc3" "a", {ch('a')}},
       {"cut short by a letter", "\xe2\x82" "a", {ch('a')}},
+      // clang-format on
       {"cut short by an arrow", "\xc3\x1b[A", {ex(72)}},
       {"Latin-1 text", "\xe9t\xe9x", {ch('t'), ch('x')}},
   });
@@ -272,6 +276,7 @@ TEST(KeyDecoderTest, QuietSpellSettlesWhatIsHeld) {
       {"lone Escape", {"\x1b"}, {code(27)}},
       {"Escape, then an arrow", {"\x1b", "\x1b[A"}, {code(27), ex(72)}},
       {"Escape, then a letter", {"\x1b", "a"}, {code(27), ch('a')}},
+      // clang-format off
       {"Escape and a letter together", {"\x1b" "a"}, {ex(30)}},
       {"two Escapes", {"\x1b\x1b"}, {code(27), code(27)}},
       {"Alt+[", {"\x1b["}, {ex(26)}},
@@ -281,6 +286,7 @@ TEST(KeyDecoderTest, QuietSpellSettlesWhatIsHeld) {
       {"cut-off console key", {"\x1b[[", "A"}, {ch('A')}},
       {"cut-off mouse report", {"\x1b[M!", "x"}, {ch('x')}},
       {"cut-off UTF-8", {"\xc3", "\xa9" "x"}, {ch('x')}},
+      // clang-format on
       {"cut-off Alt with UTF-8", {"\x1b\xe2\x82", "x"}, {ch('x')}},
       {"overlong sequence ends with the quiet", {"\x1b[" + std::string(40, '1'), "A"}, {ch('A')}},
   };
@@ -312,7 +318,9 @@ TEST(KeyDecoderTest, WaitsOnlyWhileASequenceCanGrow) {
       {"overlong sequence still running", "\x1b[" + std::string(100, '1'), true},
       {"complete arrow", "\x1b[A", false},
       {"letter", "a", false},
+      // clang-format off
       {"Alt+A", "\x1b" "a", false},
+      // clang-format on
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

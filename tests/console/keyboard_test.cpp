@@ -21,13 +21,17 @@ std::string run(const std::string& script, Keyboard& kb) {
     if (c == 'U') kb.key_pressed(up);
     if (c == 'D') kb.key_pressed(down);
     if (c == 'b' || c == 'h') {
-      if (const auto handler = kb.step_boundary(c == 'h')) delivered += std::to_string(*handler);
-      else delivered += '.';
+      if (const auto handler = kb.step_boundary(c == 'h'))
+        delivered += std::to_string(*handler);
+      else
+        delivered += '.';
     }
     if (c == '+' || c == '-') {
       const ArrowEvent e = script[++i] == 'u' ? ArrowEvent::Up : ArrowEvent::Down;
-      if (c == '+') kb.arrow_trapping_on(e);
-      else kb.arrow_trapping_off(e);
+      if (c == '+')
+        kb.arrow_trapping_on(e);
+      else
+        kb.arrow_trapping_off(e);
     }
   }
   return delivered;

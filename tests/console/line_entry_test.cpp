@@ -50,7 +50,8 @@ KeyText named_key(const std::string& name) {
       {"ShiftF1", extended_key(84)},
       {"CtrlF12", extended_key(138)},
   };
-  if (name.size() == 2 && name[0] == '^') return character_key(static_cast<std::uint8_t>(name[1] - 64));
+  if (name.size() == 2 && name[0] == '^')
+    return character_key(static_cast<std::uint8_t>(name[1] - 64));
   const auto found = names.find(name);
   if (found == names.end()) throw std::invalid_argument("unknown key " + name);
   return found->second;
@@ -206,7 +207,9 @@ const EditCase edit_cases[] = {
     {"a<ShiftTab><Ctrl2><AltA><Alt1><ShiftF1><CtrlF12>", "a", 3, U, 6, "a"},
     {"a<^G><^L><^^><^_>", "a", 3, U, 4, "a"},
     // Other control characters are typed into the line.
+    // clang-format off
     {"a<^A><^Z>b", "a\x01\x1a" "b", 6, U, 0, "a\x01\x1a" "b"},
+    // clang-format on
 };
 
 TEST_F(LineEntryTest, EditingKeys) {

@@ -46,8 +46,8 @@ TEST(TextScreen, AttributeFollowsThePcLayout) {
   struct Case {
     int fg, bg;
     std::uint8_t attr;
-  } cases[] = {{7, 0, 0x07}, {31, 4, 0xCF}, {1, 14, 0x61}, {15, 1, 0x1F}, {0, 7, 0x70},
-               {16, 0, 0x80}, {14, 9, 0x1E}};
+  } cases[] = {{7, 0, 0x07}, {31, 4, 0xCF}, {1, 14, 0x61}, {15, 1, 0x1F},
+               {0, 7, 0x70}, {16, 0, 0x80}, {14, 9, 0x1E}};
   for (const Case& c : cases) EXPECT_EQ(TextScreen::attribute_of(c.fg, c.bg), c.attr) << c.fg;
 }
 
@@ -90,10 +90,10 @@ TEST(TextScreen, TextThatDoesNotFitStartsOnTheNextRow) {
     std::size_t length;
     int start_row, start_col, end_row, end_col;
   } cases[] = {
-      {23, 20, 60, 23, 20, 23, 80},   // 61 cells left: fits, ends at column 79
-      {23, 22, 60, 24, 1, 24, 61},    // does not fit: starts at the next row
-      {10, 1, 100, 10, 1, 11, 21},    // from column 1 it wraps
-      {10, 2, 100, 11, 1, 12, 21},    // elsewhere it moves down first
+      {23, 20, 60, 23, 20, 23, 80},  // 61 cells left: fits, ends at column 79
+      {23, 22, 60, 24, 1, 24, 61},   // does not fit: starts at the next row
+      {10, 1, 100, 10, 1, 11, 21},   // from column 1 it wraps
+      {10, 2, 100, 11, 1, 12, 21},   // elsewhere it moves down first
   };
   for (const Case& c : cases) {
     TextScreen s;
@@ -166,8 +166,8 @@ TEST(TextScreen, CursorMovingCodesKeepToTheWindow) {
     std::string codes;
     int row, col;
   } cases[] = {
-      {"\x1C", 10, 6}, {"\x1D", 10, 4}, {"\x1E", 9, 5}, {"\x1F", 11, 5},
-      {"\x0D\x0A", 12, 1},  // CR and LF each advance a row
+      {"\x1C", 10, 6}, {"\x1D", 10, 4},     {"\x1E", 9, 5},
+      {"\x1F", 11, 5}, {"\x0D\x0A", 12, 1},  // CR and LF each advance a row
   };
   for (const Case& c : cases) {
     TextScreen s;

@@ -23,18 +23,15 @@ TEST(TmuxDriver, ReadsColoursAsPcNumbers) {
   };
   // One row per case; each row starts from the defaults.
   const Case cases[] = {
-      {"31;44", 4, 1, false},       // red on blue: ANSI and PC swap 1 and 4
-      {"33;46", 6, 3, false},       // brown on cyan: and 3 and 6
-      {"30;47", 0, 7, false},
-      {"32;45", 2, 5, false},
-      {"94;40", 9, 0, false},       // bright foregrounds come back as 90-97
-      {"97;41;5", 15, 4, true},
-      {"5;25", -1, -1, false},      // blink off again
-      {"36;43;5;0", -1, -1, false}, // reset comes back as 0
-      {"37;44;39;49", -1, -1, false},
-      {"38;5;3;48;5;2", 6, 2, false},
-      {"53", -1, -1, false},        // overline comes back as 5:3, which is not blink
-      {"93;103", 14, 14, false},    // a bright background is not a PC background
+      {"31;44", 4, 1, false},  // red on blue: ANSI and PC swap 1 and 4
+      {"33;46", 6, 3, false},  // brown on cyan: and 3 and 6
+      {"30;47", 0, 7, false},         {"32;45", 2, 5, false},
+      {"94;40", 9, 0, false},  // bright foregrounds come back as 90-97
+      {"97;41;5", 15, 4, true},       {"5;25", -1, -1, false},  // blink off again
+      {"36;43;5;0", -1, -1, false},                             // reset comes back as 0
+      {"37;44;39;49", -1, -1, false}, {"38;5;3;48;5;2", 6, 2, false},
+      {"53", -1, -1, false},      // overline comes back as 5:3, which is not blink
+      {"93;103", 14, 14, false},  // a bright background is not a PC background
   };
   std::string script = "printf '";
   for (const Case& c : cases) script += std::string("\\033[0m\\033[") + c.sgr + "mX\\n";
@@ -68,8 +65,8 @@ TEST(TmuxDriver, CarriesColoursAcrossRowsAndReadsGlyphs) {
 }
 
 TEST(TmuxDriver, ParsesColonForms) {
-  const Screen screen = parse_capture(
-      "\x1b[38:5:4mA\x1b[48:2::1:2:3mB\x1b[4:3;5mC\x1b[0;37;44mD\nE", 5, 2);
+  const Screen screen =
+      parse_capture("\x1b[38:5:4mA\x1b[48:2::1:2:3mB\x1b[4:3;5mC\x1b[0;37;44mD\nE", 5, 2);
   EXPECT_EQ(screen.at(1, 1).fg, 1);
   EXPECT_EQ(screen.at(1, 2).bg, -2);
   EXPECT_TRUE(screen.at(1, 3).blink);

@@ -96,8 +96,8 @@ struct Running {
     options.working_dir = dir.path();
     options.record_output = true;
     session.emplace(options);
-    if (auto r = session->wait_until([](const Screen& s) { return menu_on(s, "View"); },
-                                     "the menu");
+    if (auto r =
+            session->wait_until([](const Screen& s) { return menu_on(s, "View"); }, "the menu");
         !r)
       return r;
     const auto found = session->program_pid();
@@ -208,9 +208,7 @@ TEST_P(BadInput, NeverHarms) {
       EXPECT_TRUE(menu_on(back, "View")) << back.dump();
       break;
     }
-    case Outcome::FixError:
-      EXPECT_EQ(end.text_at(10, 2, 9), "FIX ERROR") << end.dump();
-      break;
+    case Outcome::FixError: EXPECT_EQ(end.text_at(10, 2, 9), "FIX ERROR") << end.dump(); break;
     case Outcome::Loaded:
       EXPECT_FALSE(at_page_prompt(end) || at_error_panel(end)) << end.dump();
       break;

@@ -68,9 +68,8 @@ std::string hex_around(std::string_view bytes, std::size_t at) {
 }
 
 bool digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return c >= '0' && c <= '9';
-  });
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool number_in(std::string_view text, int low, int high) {
@@ -91,8 +90,8 @@ std::vector<std::string_view> split_parameters(std::string_view text) {
   std::size_t start = 0;
   for (;;) {
     const std::size_t semicolon = text.find(';', start);
-    parts.push_back(text.substr(start, semicolon == std::string_view::npos ? semicolon
-                                                                           : semicolon - start));
+    parts.push_back(
+        text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start));
     if (semicolon == std::string_view::npos) return parts;
     start = semicolon + 1;
   }
@@ -100,7 +99,12 @@ std::vector<std::string_view> split_parameters(std::string_view text) {
 
 // Sequences the program writes whole.
 constexpr std::string_view fixed_sequences[] = {
-    "\x1b[?25l", "\x1b[?25h", "\x1b[0 q", "\x1b[2 q", "\x1b[4 q", "\x1b[2J",
+    "\x1b[?25l",
+    "\x1b[?25h",
+    "\x1b[0 q",
+    "\x1b[2 q",
+    "\x1b[4 q",
+    "\x1b[2J",
     // What a command may have left behind, put back after it.
     "\x1b[0m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l\x1b[?1l\x1b>"
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l"
@@ -113,7 +117,8 @@ std::size_t own_sequence(std::string_view bytes) {
     if (bytes.substr(0, fixed.size()) == fixed) return fixed.size();
   if (bytes.substr(0, 2) != "\x1b[") return 0;
   std::size_t end = 2;
-  while (end < bytes.size() && end < 40 && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
+  while (end < bytes.size() && end < 40 &&
+         ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
     ++end;
   if (end >= bytes.size()) return 0;
   const std::string_view parameters = bytes.substr(2, end - 2);
@@ -286,13 +291,13 @@ std::string hostile_bytes() {
   for (int i = 0; i < 1000; ++i) csi_flood += "1;";
   csi_flood += "m";
   const std::string lines[] = {
-      esc + "]52;c;SGVsbG8=" + bel,                             // clipboard write
-      esc + "]2;PWNED" + bel,                                   // window title
+      esc + "]52;c;SGVsbG8=" + bel,  // clipboard write
+      esc + "]2;PWNED" + bel,        // window title
       esc + "]0;PWNED" + st,
-      esc + "]8;;http://x" + st + "t" + esc + "]8;;" + st,      // hyperlink
+      esc + "]8;;http://x" + st + "t" + esc + "]8;;" + st,  // hyperlink
       esc + "[2J" + esc + "[H",
-      esc + "#8",                                               // screen alignment test
-      esc + "c",                                                // full reset
+      esc + "#8",  // screen alignment test
+      esc + "c",   // full reset
       esc + "[?1049h",
       esc + "[?25l",
       esc + "[?1000h",
@@ -300,9 +305,11 @@ std::string hostile_bytes() {
       "\x0eqqq\x0f",
       // Each of these makes a terminal answer, as if typed.
       esc + "[c" + esc + "[6n" + esc + "Z" + esc + "[>c" + esc + "[21t" + esc + "P$qm" + st,
-      esc + "P1;2|secret" + st,                                 // device control string
+      esc + "P1;2|secret" + st,  // device control string
       // C1 controls, as single bytes and in UTF-8.
+      // clang-format off
       "\x9b" "2J" "\x9d" "0;x" + bel + "\xc2\x9b" "2J" "\xc2\x9d" "0;x" + bel,
+      // clang-format on
       esc + "]2;never-terminated\n",
       csi_flood,
       std::string("\0\a\b\t\v\f", 6) + "mid\rline" + "\x7f\xff",

@@ -20,8 +20,8 @@
 namespace loramenu::testing {
 
 struct ProcessState {
-  char state = '?';     // R, S, T (stopped), Z ...
-  long cpu_ticks = 0;   // user and system time, in clock ticks
+  char state = '?';    // R, S, T (stopped), Z ...
+  long cpu_ticks = 0;  // user and system time, in clock ticks
 };
 
 // Nothing once the process is gone or only a zombie.

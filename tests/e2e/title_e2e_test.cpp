@@ -74,9 +74,9 @@ TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
 
   // Banner: the letters in their cells, the band blue everywhere else.
   EXPECT_TRUE(picture_matches(menu, 1, banner_cell, banner_picture));
-  EXPECT_TRUE(rows_match(menu, 1,
-                         "\n\n" + std::string(66, ' ') + "Shareware\n\n" +
-                             std::string(66, ' ') + "Manager\n\n"));
+  EXPECT_TRUE(rows_match(
+      menu, 1,
+      "\n\n" + std::string(66, ' ') + "Shareware\n\n" + std::string(66, ' ') + "Manager\n\n"));
   EXPECT_TRUE(span_is(menu, 2, 67, "Shareware", 15, 1));
   EXPECT_TRUE(span_is(menu, 4, 67, "Manager", 15, 1));
 

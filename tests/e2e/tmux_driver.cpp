@@ -210,9 +210,8 @@ std::vector<pid_t> process_ids() {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.empty() || !std::all_of(name.begin(), name.end(), [](char c) {
-          return c >= '0' && c <= '9';
-        }))
+    if (name.empty() ||
+        !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
       continue;
     pids.push_back(static_cast<pid_t>(std::stol(name)));
   }
@@ -428,12 +427,9 @@ std::vector<std::string> Screen::picture(int first_row, int last_row,
 std::vector<std::string> Screen::picture(int first_row, int last_row, Layer layer) const {
   return picture(first_row, last_row, [layer](const Cell& cell) {
     switch (layer) {
-      case Layer::Foreground:
-        return colour_letter(cell.fg);
-      case Layer::Background:
-        return colour_letter(cell.bg);
-      case Layer::Blink:
-        break;
+      case Layer::Foreground: return colour_letter(cell.fg);
+      case Layer::Background: return colour_letter(cell.bg);
+      case Layer::Blink: break;
     }
     return cell.blink ? 'B' : '.';
   });
@@ -442,8 +438,7 @@ std::vector<std::string> Screen::picture(int first_row, int last_row, Layer laye
 std::string Screen::dump() const {
   std::string text = "screen " + std::to_string(cols_) + " x " + std::to_string(rows_) +
                      ", cursor at row " + std::to_string(cursor_row) + " column " +
-                     std::to_string(cursor_col) + (cursor_visible ? ", shown" : ", hidden") +
-                     "\n";
+                     std::to_string(cursor_col) + (cursor_visible ? ", shown" : ", hidden") + "\n";
   if (rows_ == 0) return text;
   text += "text:\n" + ruler(cols_);
   for (int r = 1; r <= rows_; ++r) text += numbered(r, row_text(r));
@@ -672,8 +667,8 @@ void TmuxSession::start() {
   // of over the screen; stop() fails the test with it.
   for (const auto& [name, extra] : sanitizer_options) {
     const char* given = std::getenv(name);
-    const std::string value = std::string(given && *given ? given + std::string(":") : "") +
-                              extra + ":log_path=" + (c / sanitizer_log).string();
+    const std::string value = std::string(given && *given ? given + std::string(":") : "") + extra +
+                              ":log_path=" + (c / sanitizer_log).string();
     script += std::string(name) + "=" + shell_quote(value) + "; export " + name + "\n";
   }
 #endif
@@ -688,26 +683,11 @@ void TmuxSession::start() {
   script += "exec sleep 3600\n";
   control_.write_file("run.sh", script);
 
-  std::vector<std::string> args = {"new-session",
-                                   "-d",
-                                   "-s",
-                                   session_name,
-                                   "-x",
-                                   std::to_string(cols_),
-                                   "-y",
-                                   std::to_string(rows_),
-                                   "exec /bin/sh " + at("run.sh"),
-                                   ";",
-                                   "set",
-                                   "-g",
-                                   "status",
-                                   "off",
-                                   ";",
-                                   // Set before the first session, this crashes tmux 3.3a.
-                                   "set",
-                                   "-g",
-                                   "window-size",
-                                   "manual"};
+  std::vector<std::string> args = {
+      "new-session", "-d", "-s", session_name, "-x", std::to_string(cols_), "-y",
+      std::to_string(rows_), "exec /bin/sh " + at("run.sh"), ";", "set", "-g", "status", "off", ";",
+      // Set before the first session, this crashes tmux 3.3a.
+      "set", "-g", "window-size", "manual"};
   if (options_.record_output) {
     // In the same call as new-session, or the first bytes are missed.
     args.insert(args.end(), {";", "pipe-pane", "-O", "-t", session_name,
@@ -851,8 +831,8 @@ ModeFlags TmuxSession::mode_flags() {
 
 std::string TmuxSession::ended_note() const {
   if (!exited()) return {};
-  return "the program has ended with status " +
-         trim_right(read_file(control_.path() / "status")) + "\n";
+  return "the program has ended with status " + trim_right(read_file(control_.path() / "status")) +
+         "\n";
 }
 
 std::string TmuxSession::failure_report(std::string_view what) {

@@ -87,8 +87,7 @@ struct Running {
     if (!found) return ::testing::AssertionFailure() << "no program process";
     pid = *found;
     switch (state) {
-      case State::Menu:
-        break;
+      case State::Menu: break;
       case State::Viewer:
         session.send_keys("Enter");
         if (auto r = session.wait_for_text(7, "LINE 01"); !r) return r;
@@ -99,8 +98,8 @@ struct Running {
         break;
       case State::About:
         session.send_keys("Up");
-        if (auto r = session.wait_until([](const Screen& s) { return highlighted(s, 17); },
-                                        "slot 7");
+        if (auto r =
+                session.wait_until([](const Screen& s) { return highlighted(s, 17); }, "slot 7");
             !r)
           return r;
         session.send_keys("Enter");
@@ -115,8 +114,8 @@ struct Running {
         break;
       case State::Command: {
         session.send_keys("Down");
-        if (auto r = session.wait_until([](const Screen& s) { return highlighted(s, 11); },
-                                        "slot 1");
+        if (auto r =
+                session.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1");
             !r)
           return r;
         session.send_keys("Enter");
@@ -295,15 +294,13 @@ TEST_P(CaughtCrash, RestoresTheTerminalBeforeDying) {
   run.expect_restored();
 }
 
-INSTANTIATE_TEST_SUITE_P(WaysOut, CaughtCrash,
-                         ::testing::Values(Ending{SIGSEGV, State::Menu},
-                                           Ending{SIGSEGV, State::Viewer},
-                                           Ending{SIGABRT, State::Menu},
-                                           Ending{SIGABRT, State::About}),
-                         [](const ::testing::TestParamInfo<Ending>& p) {
-                           return std::string(sigabbrev_np(p.param.signo)) + "_" +
-                                  name_of(p.param.state);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    WaysOut, CaughtCrash,
+    ::testing::Values(Ending{SIGSEGV, State::Menu}, Ending{SIGSEGV, State::Viewer},
+                      Ending{SIGABRT, State::Menu}, Ending{SIGABRT, State::About}),
+    [](const ::testing::TestParamInfo<Ending>& p) {
+      return std::string(sigabbrev_np(p.param.signo)) + "_" + name_of(p.param.state);
+    });
 
 // ---------------------------------------------------------------------------
 // Stopped from outside, then continued
@@ -389,8 +386,8 @@ TEST(WaysOut, AnIgnoredStopStaysIgnored) {
   ASSERT_TRUE(wait_until_waiting(*pid));
   ASSERT_EQ(kill(*pid, SIGTSTP), 0);
   ignoring.send_keys("Down");
-  EXPECT_TRUE(ignoring.wait_until([](const Screen& s) { return highlighted(s, 11); },
-                                  "slot 1 after Down"));
+  EXPECT_TRUE(
+      ignoring.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1 after Down"));
   EXPECT_EQ(process_state(*pid)->state, 'S');
   ASSERT_EQ(kill(*pid, SIGTERM), 0);
   EXPECT_EQ(ignoring.wait_exit(), 128 + SIGTERM);
@@ -442,8 +439,8 @@ TEST_P(Resize, TooSmallShowsTheNoticeAndBackGivesTheSameScreen) {
   const auto settled_from = Clock::now();
   ASSERT_TRUE(run.session.wait_until([&](const Screen& s) { return same_screen(before, s); },
                                      "the screen after the storm"));
-  const auto settle = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                                            settled_from);
+  const auto settle =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - settled_from);
   EXPECT_LT(settle.count(), 1000) << "settling took " << settle.count() << " ms";
 
   ASSERT_EQ(kill(run.pid, SIGTERM), 0);
@@ -479,8 +476,8 @@ TEST(WaysOut, ATerminalOfNoSizeIsTakenToFit) {
   TmuxSession session(options);
   ASSERT_TRUE(session.wait_until(menu_ready, "the menu on slot 0"));
   session.send_keys("Down");
-  EXPECT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 11); },
-                                 "slot 1 after Down"));
+  EXPECT_TRUE(
+      session.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1 after Down"));
   const std::optional<pid_t> pid = session.program_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGTERM), 0);

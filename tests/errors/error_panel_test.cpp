@@ -32,7 +32,8 @@ TEST(ErrorPanel, MessageSetByLocationFirstThenNumber) {
   for (const Case& c : cases)
     EXPECT_EQ(message_set(c.number, c.location)[0], c.first_line) << c.number << " " << c.location;
   EXPECT_EQ(message_set(52, 5050), (MessageSet{"CALL VANTOLA FOR ASSISTANCE", "", "", ""}));
-  EXPECT_EQ(message_set(7, 5050), (MessageSet{"System problem...", "", "Restarting LORAMENU.", ""}));
+  EXPECT_EQ(message_set(7, 5050),
+            (MessageSet{"System problem...", "", "Restarting LORAMENU.", ""}));
 }
 
 }  // namespace

@@ -227,11 +227,11 @@ TEST(HostErrors, ErrnoToErrorNumber) {
     ErrorNumber on_the_way;
   };
   const Case open_cases[] = {
-      {ENOENT, 53, 76},      {ENOTDIR, 76, 76}, {EACCES, 75, 75},      {EPERM, 75, 75},
-      {EISDIR, 75, 75},      {ELOOP, 75, 75},   {EXDEV, 75, 75},       {EAGAIN, 70, 70},
-      {EBUSY, 70, 70},       {ETXTBSY, 70, 70}, {EMFILE, 53, 53},      {ENFILE, 53, 53},
-      {ENOMEM, 7, 7},        {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
-      {ENODEV, 68, 68},      {EROFS, 70, 70},   {EIO, 57, 57},         {EINVAL, 57, 57},
+      {ENOENT, 53, 76}, {ENOTDIR, 76, 76},   {EACCES, 75, 75},      {EPERM, 75, 75},
+      {EISDIR, 75, 75}, {ELOOP, 75, 75},     {EXDEV, 75, 75},       {EAGAIN, 70, 70},
+      {EBUSY, 70, 70},  {ETXTBSY, 70, 70},   {EMFILE, 53, 53},      {ENFILE, 53, 53},
+      {ENOMEM, 7, 7},   {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
+      {ENODEV, 68, 68}, {EROFS, 70, 70},     {EIO, 57, 57},         {EINVAL, 57, 57},
   };
   for (const Case& c : open_cases) {
     EXPECT_EQ(open_error_number(c.error, true), c.file_itself) << c.error;
@@ -244,9 +244,9 @@ TEST(HostErrors, ErrnoToErrorNumber) {
     ErrorNumber device;
   };
   const ReadCase read_cases[] = {
-      {EIO, 57, 57},       {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
-      {EROFS, 70, 70},     {EACCES, 75, 57},    {EPERM, 75, 57},       {EAGAIN, 70, 57},
-      {EBUSY, 70, 57},     {EINVAL, 57, 57},
+      {EIO, 57, 57},   {ENOMEDIUM, 71, 71}, {EMEDIUMTYPE, 72, 72}, {ENXIO, 68, 68},
+      {EROFS, 70, 70}, {EACCES, 75, 57},    {EPERM, 75, 57},       {EAGAIN, 70, 57},
+      {EBUSY, 70, 57}, {EINVAL, 57, 57},
   };
   for (const ReadCase& c : read_cases) {
     EXPECT_EQ(read_error_number(c.error, false), c.disk) << c.error;

@@ -37,9 +37,9 @@ std::string menu_names(const TextScreen& s) {
   return names;
 }
 
-const std::string sample_file = crlf_lines({
-    "Manual,MANUAL.DOC,2", "Listing,FILES.LST,3", "Make a file,echo hi > OUT,1",
-    "Shell,,4", "Order form,ORDER.FRM,5", "Missing,NOSUCH.DOC,2"});
+const std::string sample_file =
+    crlf_lines({"Manual,MANUAL.DOC,2", "Listing,FILES.LST,3", "Make a file,echo hi > OUT,1",
+                "Shell,,4", "Order form,ORDER.FRM,5", "Missing,NOSUCH.DOC,2"});
 
 TEST(ActionsProgram, NamesComeFromTheCommandFile) {
   FakeHost fake;
@@ -91,10 +91,10 @@ TEST(ActionsProgram, AboutPanelAndBackToSlotZero) {
   EXPECT_EQ(highlighted_slot(back.screen()), 0);
   EXPECT_EQ(rows_colours(back.screen(), 17, 2, 2), "7E");
   EXPECT_EQ(rows_colours(back.screen(), 8, 20, 78), std::string(59 * 2, ' ').replace(0, 118, [] {
-              std::string c;
-              for (int i = 0; i < 59; ++i) c += "7A";
-              return c;
-            }()));
+    std::string c;
+    for (int i = 0; i < 59; ++i) c += "7A";
+    return c;
+  }()));
 }
 
 TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {

@@ -120,7 +120,9 @@ TEST(MenuProgram, OnlyTheThreeRowsAroundTheHighlightAreRewritten) {
 
 TEST(MenuProgram, KeysOtherThanReturnDoNothing) {
   FakeHost fake;
-  fake.type("abc q\x1b\t").press(extended_key(ext::f1)).press(extended_key(ext::left))
+  fake.type("abc q\x1b\t")
+      .press(extended_key(ext::f1))
+      .press(extended_key(ext::left))
       .press(extended_key(ext::page_down));
   Program program(fake.host());
   EXPECT_FALSE(run_program(program).end);

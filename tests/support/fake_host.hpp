@@ -65,8 +65,8 @@ class FakeHost {
 
   // Script actions, run one per wait of the program.
   FakeHost& then(std::function<void()> action);
-  FakeHost& press(const KeyText& key);          // one key from the terminal
-  FakeHost& type(const std::string& keys);      // several keys typed ahead at once
+  FakeHost& press(const KeyText& key);      // one key from the terminal
+  FakeHost& type(const std::string& keys);  // several keys typed ahead at once
   FakeHost& up();
   FakeHost& down();
   FakeHost& enter() { return press(character_key('\r')); }

@@ -40,13 +40,20 @@ void VirtualTerminal::sgr(const std::string& params) {
   std::string part;
   while (std::getline(in, part, ';')) {
     const int n = part.empty() ? 0 : std::atoi(part.c_str());
-    if (n == 0) pen_ = TerminalCell{};
-    else if (n == 5) pen_.blink = true;
-    else if (n == 25) pen_.blink = false;
-    else if (n >= 30 && n <= 37) pen_.fg = pc_of_ansi[n - 30];
-    else if (n >= 90 && n <= 97) pen_.fg = 8 + pc_of_ansi[n - 90];
-    else if (n >= 40 && n <= 47) pen_.bg = pc_of_ansi[n - 40];
-    else violations_.push_back("SGR " + part);
+    if (n == 0)
+      pen_ = TerminalCell{};
+    else if (n == 5)
+      pen_.blink = true;
+    else if (n == 25)
+      pen_.blink = false;
+    else if (n >= 30 && n <= 37)
+      pen_.fg = pc_of_ansi[n - 30];
+    else if (n >= 90 && n <= 97)
+      pen_.fg = 8 + pc_of_ansi[n - 90];
+    else if (n >= 40 && n <= 47)
+      pen_.bg = pc_of_ansi[n - 40];
+    else
+      violations_.push_back("SGR " + part);
   }
 }
 

@@ -13,7 +13,7 @@ namespace loramenu::testing {
 
 struct TerminalCell {
   std::string glyph = " ";
-  int fg = 7;   // PC colour number as the SGR gave it
+  int fg = 7;  // PC colour number as the SGR gave it
   int bg = 0;
   bool blink = false;
   bool operator==(const TerminalCell&) const = default;
