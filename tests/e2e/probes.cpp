@@ -1,8 +1,11 @@
 #include "e2e/probes.hpp"
 
+#include <sys/syscall.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -18,7 +21,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr Timeout poll_interval{20};
-constexpr long futex_syscall = 202;  // x86-64
 
 std::string proc(pid_t pid, std::string_view file) {
   return read_file("/proc/" + std::to_string(pid) + "/" + std::string(file));
@@ -43,15 +45,118 @@ std::optional<std::uint64_t> field(const std::string& status, std::string_view n
   return std::nullopt;
 }
 
-// The main thread's current system call, or -1 while it runs.
-long main_thread_syscall(pid_t pid) {
+// LORAMENU_E2E_WAIT_READING=kernel-function or sleep-only runs a whole
+// suite as a machine without the right to trace would.
+std::optional<WaitReading> reading_from_environment() {
+  const char* given = std::getenv("LORAMENU_E2E_WAIT_READING");
+  const std::string name = given ? given : "";
+  if (name == "system-call") return WaitReading::SystemCall;
+  if (name == "kernel-function") return WaitReading::KernelFunction;
+  if (name == "sleep-only") return WaitReading::SleepOnly;
+  return std::nullopt;
+}
+
+const std::optional<WaitReading> environment_reading = reading_from_environment();
+std::optional<WaitReading> forced_reading;
+
+bool futex_call(long number) {
+  // A 32-bit build waits in the time64 call on a new enough libc.
+#ifdef SYS_futex_time64
+  if (number == SYS_futex_time64) return true;
+#endif
+  return number == SYS_futex;
+}
+
+// The main thread's current system call: -1 while it runs, nothing when
+// the file cannot be read. Reading it takes the right to trace the
+// process, which a normal user on a stock Ubuntu (Yama) does not have for
+// a process the tmux server started.
+std::optional<long> main_thread_syscall(pid_t pid) {
   const std::string text = main_thread(pid, "syscall");
-  if (text.empty() || text.rfind("running", 0) == 0) return -1;
+  if (text.empty()) return std::nullopt;
+  if (text.rfind("running", 0) == 0) return -1;
   try {
     return std::stol(text);
   } catch (const std::exception&) {
-    return -1;
+    return std::nullopt;
   }
+}
+
+// The main thread's scheduling state (R, S, D ...) and the kernel function
+// it sleeps in, "0" or nothing where the kernel does not tell; both need
+// only the right to read the process.
+char main_thread_state(pid_t pid) {
+  const std::string stat = main_thread(pid, "stat");
+  const std::size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+std::string main_thread_wchan(pid_t pid) { return main_thread(pid, "wchan"); }
+
+// Nanoseconds the main thread has spent on a processor.
+unsigned long long main_thread_run_time(pid_t pid) {
+  const std::string schedstat = main_thread(pid, "schedstat");
+  try {
+    return schedstat.empty() ? 0 : std::stoull(schedstat);
+  } catch (const std::exception&) {
+    return 0;
+  }
+}
+
+WaitReading reading_for(pid_t pid) {
+  if (forced_reading) return *forced_reading;
+  if (environment_reading) return *environment_reading;
+  if (main_thread_syscall(pid)) return WaitReading::SystemCall;
+  const std::string wchan = main_thread_wchan(pid);
+  if (!wchan.empty() && wchan != "0") return WaitReading::KernelFunction;
+  return WaitReading::SleepOnly;
+}
+
+// One look at the main thread: whether it sleeps where a wait for a key
+// sleeps, and what the next look compares with.
+struct ThreadLook {
+  bool asleep_in_wait = false;
+  long switches = 0;
+  unsigned long long run_time = 0;
+  std::string where;  // for a failure message
+};
+
+ThreadLook look_at(pid_t pid, WaitReading reading) {
+  ThreadLook look;
+  look.switches = main_thread_switches(pid);
+  look.run_time = main_thread_run_time(pid);
+  switch (reading) {
+    case WaitReading::SystemCall: {
+      const std::optional<long> call = main_thread_syscall(pid);
+      look.asleep_in_wait = call && futex_call(*call);
+      look.where = "system call " + (call ? std::to_string(*call) : std::string("unreadable"));
+      break;
+    }
+    case WaitReading::KernelFunction: {
+      const std::string wchan = main_thread_wchan(pid);
+      look.asleep_in_wait =
+          main_thread_state(pid) == 'S' && wchan.find("futex") != std::string::npos;
+      look.where = "state " + std::string(1, main_thread_state(pid)) + " in " +
+                   (wchan.empty() ? std::string("?") : wchan);
+      break;
+    }
+    case WaitReading::SleepOnly:
+      // Cannot tell a key wait from any other sleep: the caller's two looks
+      // with no switch and no run time between them are all there is.
+      look.asleep_in_wait = main_thread_state(pid) == 'S';
+      look.where = "state " + std::string(1, main_thread_state(pid));
+      break;
+  }
+  return look;
+}
+
+const char* name_of(WaitReading reading) {
+  switch (reading) {
+    case WaitReading::SystemCall: return "its system call";
+    case WaitReading::KernelFunction: return "the kernel function it sleeps in";
+    case WaitReading::SleepOnly: return "its sleep alone";
+  }
+  return "?";
 }
 
 std::string hex_around(std::string_view bytes, std::size_t at) {
@@ -228,24 +333,29 @@ long main_thread_switches(pid_t pid) {
       field(main_thread(pid, "status"), "voluntary_ctxt_switches", 10).value_or(0));
 }
 
+void force_wait_reading(std::optional<WaitReading> reading) { forced_reading = reading; }
+
 ::testing::AssertionResult wait_until_waiting_again(pid_t pid, long switches, Timeout timeout) {
   const auto deadline = Clock::now() + timeout;
-  long seen_switches = -1;
-  bool seen_waiting = false;
+  std::optional<ThreadLook> last;
+  WaitReading reading = WaitReading::SystemCall;
   while (Clock::now() < deadline) {
     if (!alive(pid)) return ::testing::AssertionFailure() << "the program has ended";
-    const long now = main_thread_switches(pid);
-    const bool waiting = main_thread_syscall(pid) == futex_syscall && now > switches;
+    reading = reading_for(pid);
+    ThreadLook now = look_at(pid, reading);
+    now.asleep_in_wait = now.asleep_in_wait && now.switches > switches;
     // Twice in a row, with nothing in between: a lock taken in passing
     // does not look like this.
-    if (waiting && seen_waiting && now == seen_switches) return ::testing::AssertionSuccess();
-    seen_waiting = waiting;
-    seen_switches = now;
+    if (now.asleep_in_wait && last && last->asleep_in_wait && now.switches == last->switches &&
+        now.run_time == last->run_time)
+      return ::testing::AssertionSuccess();
+    last = std::move(now);
     std::this_thread::sleep_for(poll_interval);
   }
   return ::testing::AssertionFailure()
          << "the program did not come to wait for a key within " << timeout.count()
-         << " ms (main thread in system call " << main_thread_syscall(pid) << ")";
+         << " ms (read from " << name_of(reading) << ": main thread "
+         << (last ? last->where : std::string("never seen")) << ")";
 }
 
 ::testing::AssertionResult wait_until_waiting(pid_t pid, Timeout timeout) {

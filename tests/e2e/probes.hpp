@@ -38,11 +38,22 @@ std::vector<pid_t> children_named(pid_t parent, std::string_view comm);
 long main_thread_switches(pid_t pid);
 // The main thread sleeps in a futex (the keyboard's condition) and stays
 // there across two looks: the program waits for input and has drawn.
+// The futex is seen in the thread's current system call where /proc shows
+// it (that needs the right to trace the process), else in the kernel
+// function it sleeps in; where neither can be read, any sleep with no run
+// time and no switch between the two looks counts.
 ::testing::AssertionResult wait_until_waiting(pid_t pid, Timeout timeout = default_timeout);
 // After a key: the main thread has woken (its switch count moved past
 // `switches`) and waits again.
 ::testing::AssertionResult wait_until_waiting_again(pid_t pid, long switches,
                                                     Timeout timeout = default_timeout);
+
+// What the wait is read from, best first. The probes take the best that
+// /proc gives them; a test can force a lesser one to show that it works,
+// and LORAMENU_E2E_WAIT_READING (system-call, kernel-function, sleep-only)
+// forces one on a whole run; std::nullopt goes back to the run's own choice.
+enum class WaitReading { SystemCall, KernelFunction, SleepOnly };
+void force_wait_reading(std::optional<WaitReading> reading);
 
 // Every byte is printable ASCII, a bell, a glyph of the PC character set
 // in UTF-8, or one of the renderer's own sequences: cursor moves inside

@@ -22,7 +22,9 @@ TEST(FatalReport, TextByKindOfNumber) {
 }
 
 TEST(FatalReport, AddressesAreFixedAndWellFormed) {
-  EXPECT_EQ(loc::address_of(5050), loc::address_of(5050));
+  // The same text in every build and run: nothing that moves, such as a
+  // real code address, goes into it.
+  EXPECT_EQ(loc::address_of(5050), "2040:0970");
   EXPECT_NE(loc::address_of(5050), loc::address_of(5110));
   const std::string a = loc::address_of(1405);
   ASSERT_EQ(a.size(), 9u);
