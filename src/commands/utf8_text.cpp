@@ -17,15 +17,16 @@ constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 // bullet or a note in a document must not ring the bell or end the line, so
 // their pictures never become these codes.
 constexpr bool is_console_action(std::uint8_t code) {
-  return code == 7 || (code >= 9 && code <= 13) || code >= 28;
+  return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code < 32);
 }
 
 using GlyphCode = std::pair<char32_t, std::uint8_t>;
 
 // Each glyph that a document may ask for, with its code, sorted by glyph.
 // Built from the glyph table: the pictures of the control codes that the
-// console draws, and the codes from 128 up. Codes 0 and 255 are drawn as a
-// blank; 255 is the no-break space, which the table cannot say.
+// console draws, the house of 127 and the codes from 128 up. Codes 0 and
+// 255 are drawn as a blank; 255 is the no-break space, which the table
+// cannot say.
 const std::vector<GlyphCode>& glyph_codes() {
   static const std::vector<GlyphCode> table = [] {
     std::vector<GlyphCode> t;
@@ -93,8 +94,9 @@ bool is_utf8_text(std::string_view data) {
   for (std::size_t at = 0; at < sample.size();) {
     const Utf8Char ch = decode_utf8_char(sample.substr(at));
     if (ch.status == Utf8Status::Invalid) return false;
-    // Only the end of the sample can cut a character: at the 64 KiB mark
-    // it is one the file goes on with, at the end of the file a broken one.
+    // Only the end of the sample can cut a character. Cut at the 64 KiB
+    // mark, it goes on in the rest of the file; cut at the file's end, it
+    // is broken.
     if (ch.status == Utf8Status::Cut) return cut_short;
     multi_byte = multi_byte || ch.length > 1;
     at += ch.length;
