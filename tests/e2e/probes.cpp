@@ -7,11 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <sstream>
 #include <thread>
 
-#include "console/cp437.hpp"
 
 namespace loramenu::testing {
 
@@ -159,129 +157,9 @@ const char* name_of(WaitReading reading) {
   return "?";
 }
 
-std::string hex_around(std::string_view bytes, std::size_t at) {
-  const std::size_t from = at < 24 ? 0 : at - 24;
-  const std::size_t to = std::min(bytes.size(), at + 24);
-  std::string text;
-  char buffer[8];
-  for (std::size_t i = from; i < to; ++i) {
-    std::snprintf(buffer, sizeof buffer, i == at ? "[%02x]" : " %02x",
-                  static_cast<unsigned char>(bytes[i]));
-    text += buffer;
-  }
-  return text;
-}
-
 bool digits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool number_in(std::string_view text, int low, int high) {
-  if (!digits(text) || text.size() > 3) return false;
-  const int n = std::stoi(std::string(text));
-  return n >= low && n <= high;
-}
-
-bool colour_parameter(std::string_view text) {
-  if (!digits(text) || text.size() > 3) return false;
-  const int n = std::stoi(std::string(text));
-  return n == 0 || n == 5 || n == 25 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) ||
-         (n >= 90 && n <= 97);
-}
-
-std::vector<std::string_view> split_parameters(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t semicolon = text.find(';', start);
-    parts.push_back(
-        text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start));
-    if (semicolon == std::string_view::npos) return parts;
-    start = semicolon + 1;
-  }
-}
-
-// Sequences the program writes whole.
-constexpr std::string_view fixed_sequences[] = {
-    "\x1b[?25l",
-    "\x1b[?25h",
-    "\x1b[0 q",
-    "\x1b[2 q",
-    "\x1b[4 q",
-    "\x1b[2J",
-    // What a command may have left behind, put back after it.
-    "\x1b[0m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l\x1b[?1l\x1b>"
-    "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l"
-    "\x1b[?1049l\x1b[?7h\x1b[?25l",
-};
-
-// The length of the renderer's sequence at the start of bytes, or 0.
-std::size_t own_sequence(std::string_view bytes) {
-  for (std::string_view fixed : fixed_sequences)
-    if (bytes.substr(0, fixed.size()) == fixed) return fixed.size();
-  if (bytes.substr(0, 2) != "\x1b[") return 0;
-  std::size_t end = 2;
-  while (end < bytes.size() && end < 40 &&
-         ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';'))
-    ++end;
-  if (end >= bytes.size()) return 0;
-  const std::string_view parameters = bytes.substr(2, end - 2);
-  const std::vector<std::string_view> parts = split_parameters(parameters);
-  if (bytes[end] == 'H') {
-    // Row and column of the 25 x 80 model; either may be left out as 1.
-    if (parameters.empty()) return end + 1;
-    if (parts.size() > 2 || !number_in(parts[0], 1, 25)) return 0;
-    if (parts.size() == 2 && !number_in(parts[1], 1, 80)) return 0;
-    return end + 1;
-  }
-  if (bytes[end] == 'm') {
-    if (parameters.empty()) return 0;
-    for (std::string_view part : parts)
-      if (!colour_parameter(part)) return 0;
-    return end + 1;
-  }
-  return 0;
-}
-
-// Decodes one UTF-8 character strictly: no overlong forms, surrogates or
-// values past U+10FFFF. Returns its length, or 0.
-std::size_t decode_utf8(std::string_view bytes, char32_t& out) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length;
-  char32_t min;
-  if (lead >= 0xc2 && lead <= 0xdf) {
-    length = 2;
-    min = 0x80;
-    out = lead & 0x1f;
-  } else if (lead >= 0xe0 && lead <= 0xef) {
-    length = 3;
-    min = 0x800;
-    out = lead & 0x0f;
-  } else if (lead >= 0xf0 && lead <= 0xf4) {
-    length = 4;
-    min = 0x10000;
-    out = lead & 0x07;
-  } else {
-    return 0;
-  }
-  if (bytes.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xc0) != 0x80) return 0;
-    out = (out << 6) | (byte(i) & 0x3f);
-  }
-  if (out < min || out > 0x10ffff || (out >= 0xd800 && out <= 0xdfff)) return 0;
-  return length;
-}
-
-const std::set<char32_t>& glyphs() {
-  static const std::set<char32_t> set = [] {
-    std::set<char32_t> all;
-    for (int code = 0; code < 256; ++code) all.insert(cp437_glyph(static_cast<std::uint8_t>(code)));
-    return all;
-  }();
-  return set;
 }
 
 }  // namespace
@@ -360,39 +238,6 @@ void force_wait_reading(std::optional<WaitReading> reading) { forced_reading = r
 
 ::testing::AssertionResult wait_until_waiting(pid_t pid, Timeout timeout) {
   return wait_until_waiting_again(pid, -1, timeout);
-}
-
-::testing::AssertionResult follows_output_rule(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto byte = static_cast<unsigned char>(bytes[i]);
-    if ((byte >= 0x20 && byte <= 0x7e) || byte == 0x07) {
-      ++i;
-      continue;
-    }
-    if (byte == 0x1b) {
-      if (const std::size_t length = own_sequence(bytes.substr(i))) {
-        i += length;
-        continue;
-      }
-      return ::testing::AssertionFailure()
-             << "an escape sequence the renderer does not make, at byte " << i << " of "
-             << bytes.size() << ":" << hex_around(bytes, i);
-    }
-    char32_t cp = 0;
-    if (const std::size_t length = decode_utf8(bytes.substr(i), cp)) {
-      if (glyphs().count(cp) == 0)
-        return ::testing::AssertionFailure()
-               << "U+" << std::hex << static_cast<unsigned long>(cp) << std::dec
-               << " is no glyph of the PC character set, at byte " << i << ":"
-               << hex_around(bytes, i);
-      i += length;
-      continue;
-    }
-    return ::testing::AssertionFailure() << "a control or a byte that is not UTF-8, at byte " << i
-                                         << " of " << bytes.size() << ":" << hex_around(bytes, i);
-  }
-  return ::testing::AssertionSuccess();
 }
 
 std::string hostile_bytes() {

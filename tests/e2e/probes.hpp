@@ -1,8 +1,8 @@
 // What the end-to-end tests read about a running program from outside: its
 // state, CPU time, memory peak and signal dispositions from /proc, whether
-// its main thread sits waiting for a key, and whether the bytes it wrote to
-// the terminal keep to the few sequences the renderer makes. The tmux side
-// lives in tmux_driver; these need only a pid or a string of bytes.
+// its main thread sits waiting for a key, and the bytes to feed it that a
+// file could throw at a terminal. The tmux side lives in tmux_driver; the
+// rule the bytes it wrote must keep to, in support/output_rule.
 #pragma once
 
 #include <sys/types.h>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/tmux_driver.hpp"
+#include "support/output_rule.hpp"
 
 namespace loramenu::testing {
 
@@ -54,12 +55,6 @@ long main_thread_switches(pid_t pid);
 // forces one on a whole run; std::nullopt goes back to the run's own choice.
 enum class WaitReading { SystemCall, KernelFunction, SleepOnly };
 void force_wait_reading(std::optional<WaitReading> reading);
-
-// Every byte is printable ASCII, a bell, a glyph of the PC character set
-// in UTF-8, or one of the renderer's own sequences: cursor moves inside
-// 25 x 80, the colours it uses, cursor shown/hidden and its shape, the one
-// clear, the restore at the end and the reset after a command.
-::testing::AssertionResult follows_output_rule(std::string_view bytes);
 
 // Terminal-answered sequences, OSC strings, charset switches, C1 controls
 // in both encodings, unterminated strings and oversized parameters: what a

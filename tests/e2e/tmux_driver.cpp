@@ -17,6 +17,8 @@
 #include <system_error>
 #include <thread>
 
+#include "support/sgr.hpp"
+
 extern char** environ;
 
 namespace loramenu::testing {
@@ -238,23 +240,6 @@ std::vector<pid_t> children_of(pid_t parent) {
   return children;
 }
 
-// PC colour number from an ANSI colour index; the mapping is its own inverse.
-constexpr int pc_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int pc_of_indexed(long n) {
-  if (n >= 0 && n < 8) return pc_of_ansi[n];
-  if (n >= 8 && n < 16) return 8 + pc_of_ansi[n - 8];
-  return -2;
-}
-
-struct Pen {
-  int fg = -1;
-  int bg = -1;
-  bool blink = false;
-  bool bold = false;
-  bool reverse = false;
-};
-
 std::vector<std::string> split(std::string_view text, char by) {
   std::vector<std::string> parts;
   std::size_t start = 0;
@@ -265,76 +250,6 @@ std::vector<std::string> split(std::string_view text, char by) {
     start = end + 1;
   }
   return parts;
-}
-
-long number_or_zero(const std::string& text) {
-  if (text.empty()) return 0;
-  char* end = nullptr;
-  const long n = std::strtol(text.c_str(), &end, 10);
-  return end && *end == '\0' ? n : -1;
-}
-
-// An extended colour (38/48) in either form: its value, or -2 for RGB and
-// anything not in the 16 PC colours.
-int extended_colour(const std::vector<long>& params) {
-  if (params.size() >= 2 && params[0] == 5) return pc_of_indexed(params[1]);
-  return -2;
-}
-
-void apply_sgr(Pen& pen, std::string_view text) {
-  const std::vector<std::string> params = split(text, ';');
-  for (std::size_t i = 0; i < params.size(); ++i) {
-    const std::string& param = params[i];
-    if (param.find(':') != std::string::npos) {
-      // Colon forms: sub-parameters of one attribute. Only colours matter;
-      // "4:3" is an underline style and "5:3" overline, not blink.
-      const std::vector<std::string> sub = split(param, ':');
-      const long code = number_or_zero(sub[0]);
-      if (code == 38 || code == 48) {
-        std::vector<long> rest;
-        for (std::size_t j = 1; j < sub.size(); ++j) rest.push_back(number_or_zero(sub[j]));
-        (code == 38 ? pen.fg : pen.bg) = extended_colour(rest);
-      }
-      continue;
-    }
-    const long code = number_or_zero(param);
-    if (code == 0) {
-      pen = Pen{};
-    } else if (code == 1) {
-      pen.bold = true;
-    } else if (code == 22) {
-      pen.bold = false;
-    } else if (code == 5 || code == 6) {
-      pen.blink = true;
-    } else if (code == 25) {
-      pen.blink = false;
-    } else if (code == 7) {
-      pen.reverse = true;
-    } else if (code == 27) {
-      pen.reverse = false;
-    } else if (code >= 30 && code <= 37) {
-      pen.fg = pc_of_ansi[code - 30];
-    } else if (code == 39) {
-      pen.fg = -1;
-    } else if (code >= 40 && code <= 47) {
-      pen.bg = pc_of_ansi[code - 40];
-    } else if (code == 49) {
-      pen.bg = -1;
-    } else if (code >= 90 && code <= 97) {
-      pen.fg = 8 + pc_of_ansi[code - 90];
-    } else if (code >= 100 && code <= 107) {
-      pen.bg = 8 + pc_of_ansi[code - 100];
-    } else if (code == 38 || code == 48) {
-      // Semicolon form: 5;N or 2;R;G;B follow as parameters of their own.
-      std::vector<long> rest;
-      const long kind = i + 1 < params.size() ? number_or_zero(params[i + 1]) : -1;
-      const std::size_t count = kind == 5 ? 2 : kind == 2 ? 4 : 1;
-      for (std::size_t j = 1; j <= count && i + j < params.size(); ++j)
-        rest.push_back(number_or_zero(params[i + j]));
-      i += std::min(count, params.size() - 1 - i);
-      (code == 38 ? pen.fg : pen.bg) = extended_colour(rest);
-    }
-  }
 }
 
 bool is_combining(unsigned long cp) {

@@ -14,6 +14,7 @@
 
 #include "e2e/action_screens.hpp"
 #include "e2e/tmux_driver.hpp"
+#include "support/output_rule.hpp"
 
 namespace loramenu::testing {
 namespace {
@@ -246,82 +247,6 @@ TEST(ViewerEndToEnd, ALineOfTwoHundredCharactersTakesThreeRows) {
   EXPECT_TRUE(v.back_at_menu());
 }
 
-// What the output rule allows: the program's own sequences, and nothing else
-// below U+0020 but the beeps. Returns the violations, or nothing.
-std::string output_rule_violations(std::string_view out, int& beeps) {
-  std::string found;
-  auto note = [&found](std::size_t at, const std::string& what) {
-    if (found.size() < 2000) found += "at byte " + std::to_string(at) + ": " + what + "\n";
-  };
-  auto digits = [&out](std::size_t i) {
-    while (i < out.size() && ((out[i] >= '0' && out[i] <= '9') || out[i] == ';')) ++i;
-    return i;
-  };
-  beeps = 0;
-  for (std::size_t i = 0; i < out.size();) {
-    const auto byte = static_cast<unsigned char>(out[i]);
-    if (byte == 0x1b) {
-      // CSI digits and semicolons, then H, m or J; CSI ?25 h or l; CSI n SP q.
-      std::size_t end = 0;
-      if (i + 1 < out.size() && out[i + 1] == '[') {
-        const std::size_t after = digits(i + 2);
-        if (after < out.size() && (out[after] == 'H' || out[after] == 'm' || out[after] == 'J'))
-          end = after + 1;
-        else if (out.compare(i + 2, 4, "?25h") == 0 || out.compare(i + 2, 4, "?25l") == 0)
-          end = i + 6;
-        else if (after == i + 3 && out.compare(after, 2, " q") == 0)
-          end = after + 2;
-      }
-      if (end == 0) {
-        std::string shown;
-        for (std::size_t k = i + 1; k < out.size() && k < i + 12; ++k)
-          shown += (out[k] >= 0x20 && out[k] < 0x7f) ? std::string(1, out[k]) : "\\x..";
-        note(i, "ESC " + shown);
-        ++i;
-      } else {
-        i = end;
-      }
-      continue;
-    }
-    if (byte == 0x07) {
-      ++beeps;
-      ++i;
-      continue;
-    }
-    if (byte < 0x20 || byte == 0x7f) {
-      note(i, "control byte " + std::to_string(byte));
-      ++i;
-      continue;
-    }
-    if (byte < 0x80) {
-      ++i;
-      continue;
-    }
-    // UTF-8: a lead byte, its continuation bytes, no overlong form, and no
-    // C1 control among the code points.
-    std::size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc2 ? 2 : 0;
-    if (length == 0 || byte >= 0xf5 || i + length > out.size()) {
-      note(i, "not UTF-8");
-      ++i;
-      continue;
-    }
-    unsigned long cp = byte & (0x7fu >> length);
-    bool valid = true;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(out[i + k]);
-      valid = valid && (next & 0xc0) == 0x80;
-      cp = (cp << 6) | (next & 0x3fu);
-    }
-    const unsigned long least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
-    if (!valid || cp < least)
-      note(i, "not UTF-8");
-    else if (cp >= 0x80 && cp <= 0x9f)
-      note(i, "C1 control");
-    i += valid ? length : 1;
-  }
-  return found;
-}
-
 TEST(ViewerEndToEnd, HostileBytesAreShownAsGlyphsAndNeverReachTheTerminal) {
   std::string all_bytes;
   for (int code = 0; code < 256; ++code)
@@ -375,15 +300,12 @@ TEST(ViewerEndToEnd, HostileBytesAreShownAsGlyphsAndNeverReachTheTerminal) {
 
   const std::string out = session.output_bytes();
   ASSERT_FALSE(out.empty());
-  int beeps = 0;
-  EXPECT_EQ(output_rule_violations(out, beeps), "");
-  EXPECT_EQ(beeps, 5) << "one beep for each BEL before the end-of-data mark";
+  EXPECT_TRUE(follows_output_rule(out));
+  const OutputScan scan = scan_output(out);
+  EXPECT_EQ(scan.bells, 5) << "one beep for each BEL before the end-of-data mark";
   // The one clear at start; a clear from the file would be a second.
-  std::size_t clears = 0;
-  for (std::size_t at = out.find("\x1b[2J"); at != std::string::npos;
-       at = out.find("\x1b[2J", at + 1))
-    ++clears;
-  EXPECT_EQ(clears, 1u);
+  EXPECT_EQ(scan.clears, 1);
+  EXPECT_EQ(scan.modes_resets, 0) << "no command ran, so nothing was put back after one";
   EXPECT_EQ(session.tmux({"list-buffers"}), "");
 }
 

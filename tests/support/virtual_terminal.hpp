@@ -1,13 +1,15 @@
 // A small terminal for tests: it applies the bytes the renderer sends and
-// keeps the cells as a terminal would show them. It understands only the
-// sequences the renderer may send and records anything else as a
-// violation, so a test can assert that nothing else ever goes out.
+// keeps the cells as a terminal would show them. It reads them through the
+// output rule (output_rule.hpp), so it understands only the program's own
+// sequences and records anything else as a violation, and a test can assert
+// that nothing else ever goes out. libvterm_terminal is the real terminal.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "support/sgr.hpp"
 
 namespace loramenu::testing {
 
@@ -32,22 +34,21 @@ class VirtualTerminal {
   int cursor_shape() const { return shape_; }  // the DECSCUSR number
   int clears() const { return clears_; }
   int bells() const { return bells_; }
-  // Anything that is not one of the renderer's own sequences or a
-  // printable character: each entry says what and where.
+  // Anything that breaks the output rule, and a leaning on autowrap, which
+  // the renderer promises never to do: each entry says what and where.
   const std::vector<std::string>& violations() const { return violations_; }
 
  private:
   std::size_t idx(int row, int col) const {
     return static_cast<std::size_t>((row - 1) * cols_ + (col - 1));
   }
-  void sgr(const std::string& params);
-  void put(const std::string& glyph);
+  void put(std::string_view glyph);
 
   int cols_, rows_;
   std::vector<TerminalCell> cells_;
   int row_ = 1, col_ = 1;
   bool pending_wrap_ = false;
-  TerminalCell pen_;
+  Pen pen_;
   bool visible_ = true;
   int shape_ = 0;
   int clears_ = 0;

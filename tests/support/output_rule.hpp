@@ -1,0 +1,59 @@
+// The rule for every byte the program sends its terminal: printable ASCII,
+// the bell, glyphs of the PC character set in UTF-8, and the few sequences
+// the renderer and the terminal layer make (cursor moves inside 25 x 80, the
+// colours they use, the cursor shown, hidden and shaped, the one clear, the
+// modes put back after a command). Nothing a file holds can reach the
+// terminal as a control. The one statement of it for every layer: the
+// virtual terminal reads the renderer's bytes through it, the end-to-end
+// tests hold a recorded session to it. The colours' meaning is sgr.hpp's.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace loramenu::testing {
+
+enum class PieceKind {
+  Text,         // a run of printable ASCII
+  Glyph,        // one PC glyph in UTF-8
+  Bell,
+  CursorMove,   // row and col
+  Colours,      // parameters, for apply_sgr
+  Clear,        // the whole screen
+  HideCursor,
+  ShowCursor,
+  CursorShape,  // shape: 0 the terminal's own, 2 block, 4 underline
+  ModesReset,   // what a command may have left set, put back; hides the cursor
+  Broken,       // outside the rule: problem says how
+};
+
+struct OutputPiece {
+  PieceKind kind = PieceKind::Broken;
+  std::string_view bytes;  // as sent; never empty
+  int row = 1;
+  int col = 1;
+  std::string_view parameters;
+  int shape = 0;
+  std::string problem;
+};
+
+// The piece that bytes (not empty) begins with.
+OutputPiece next_piece(std::string_view bytes);
+
+struct OutputScan {
+  std::size_t broken = 0;
+  // The first few broken pieces, each with where it is and the bytes round it.
+  std::vector<std::string> problems;
+  int bells = 0;
+  int clears = 0;
+  int modes_resets = 0;
+};
+OutputScan scan_output(std::string_view bytes);
+
+::testing::AssertionResult follows_output_rule(std::string_view bytes);
+
+}  // namespace loramenu::testing
