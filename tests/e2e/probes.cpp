@@ -2,46 +2,19 @@
 
 #include <sys/syscall.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <sstream>
 #include <thread>
-
 
 namespace loramenu::testing {
 
 namespace {
 
-namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr Timeout poll_interval{20};
 
-std::string proc(pid_t pid, std::string_view file) {
-  return read_file("/proc/" + std::to_string(pid) + "/" + std::string(file));
-}
-
-std::string main_thread(pid_t pid, std::string_view file) {
-  return proc(pid, "task/" + std::to_string(pid) + "/" + std::string(file));
-}
-
-std::optional<std::uint64_t> field(const std::string& status, std::string_view name, int base) {
-  const std::string key = std::string(name) + ":";
-  std::istringstream lines(status);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind(key, 0) != 0) continue;
-    try {
-      return std::stoull(line.substr(key.size()), nullptr, base);
-    } catch (const std::exception&) {
-      return std::nullopt;
-    }
-  }
-  return std::nullopt;
-}
+std::string main_thread(pid_t pid, std::string_view file) { return thread_file(pid, pid, file); }
 
 // LORAMENU_E2E_WAIT_READING=kernel-function or sleep-only runs a whole
 // suite as a machine without the right to trace would.
@@ -84,9 +57,8 @@ std::optional<long> main_thread_syscall(pid_t pid) {
 // it sleeps in, "0" or nothing where the kernel does not tell; both need
 // only the right to read the process.
 char main_thread_state(pid_t pid) {
-  const std::string stat = main_thread(pid, "stat");
-  const std::size_t close = stat.rfind(')');
-  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+  const std::optional<ProcessStat> stat = parse_stat(main_thread(pid, "stat"));
+  return stat ? stat->state : '?';
 }
 
 std::string main_thread_wchan(pid_t pid) { return main_thread(pid, "wchan"); }
@@ -157,58 +129,11 @@ const char* name_of(WaitReading reading) {
   return "?";
 }
 
-bool digits(std::string_view text) {
-  return !text.empty() &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
-
-std::optional<ProcessState> process_state(pid_t pid) {
-  const std::string stat = proc(pid, "stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream rest(stat.substr(close + 2));
-  ProcessState result;
-  std::string skip;
-  rest >> result.state;
-  // Fields 4 to 13, then utime and stime.
-  for (int i = 0; i < 10; ++i) rest >> skip;
-  long user = 0, system = 0;
-  if (!(rest >> user >> system)) return std::nullopt;
-  if (result.state == 'Z' || result.state == 'X') return std::nullopt;
-  result.cpu_ticks = user + system;
-  return result;
-}
-
-bool alive(pid_t pid) { return process_state(pid).has_value(); }
-
-std::optional<std::uint64_t> status_number(pid_t pid, std::string_view name) {
-  return field(proc(pid, "status"), name, name.rfind("Sig", 0) == 0 ? 16 : 10);
-}
-
-std::vector<pid_t> children_named(pid_t parent, std::string_view comm) {
-  std::vector<pid_t> found;
-  std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator("/proc", ec)) {
-    const std::string name = entry.path().filename().string();
-    if (!digits(name)) continue;
-    const pid_t pid = static_cast<pid_t>(std::stol(name));
-    const std::string stat = proc(pid, "stat");
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    if (stat.substr(open + 1, close - open - 1) != comm) continue;
-    std::istringstream rest(stat.substr(close + 2));
-    char state = '?';
-    long ppid = 0;
-    if (rest >> state >> ppid && ppid == parent && state != 'Z') found.push_back(pid);
-  }
-  return found;
-}
 
 long main_thread_switches(pid_t pid) {
   return static_cast<long>(
-      field(main_thread(pid, "status"), "voluntary_ctxt_switches", 10).value_or(0));
+      status_field(main_thread(pid, "status"), "voluntary_ctxt_switches").value_or(0));
 }
 
 void force_wait_reading(std::optional<WaitReading> reading) { forced_reading = reading; }

@@ -1,8 +1,8 @@
-// What the end-to-end tests read about a running program from outside: its
-// state, CPU time, memory peak and signal dispositions from /proc, whether
-// its main thread sits waiting for a key, and the bytes to feed it that a
-// file could throw at a terminal. The tmux side lives in tmux_driver; the
-// rule the bytes it wrote must keep to, in support/output_rule.
+// What the end-to-end tests read about a running program from outside:
+// whether its main thread sits waiting for a key, on top of what /proc says
+// of any process (driver/proc_walker), and the bytes to feed it that a file
+// could throw at a terminal. The tmux side lives in tmux_driver; the rule
+// the bytes it wrote must keep to, in support/output_rule.
 #pragma once
 
 #include <sys/types.h>
@@ -19,20 +19,6 @@
 #include "support/output_rule.hpp"
 
 namespace loramenu::testing {
-
-struct ProcessState {
-  char state = '?';    // R, S, T (stopped), Z ...
-  long cpu_ticks = 0;  // user and system time, in clock ticks
-};
-
-// Nothing once the process is gone or only a zombie.
-std::optional<ProcessState> process_state(pid_t pid);
-bool alive(pid_t pid);
-// A "Name:   value" line of /proc/PID/status as a number (kB for Vm*,
-// a hexadecimal mask for Sig*).
-std::optional<std::uint64_t> status_number(pid_t pid, std::string_view name);
-// Live children whose command name is comm ("sleep").
-std::vector<pid_t> children_named(pid_t parent, std::string_view comm);
 
 // Voluntary context switches of the main thread: it goes up each time the
 // thread blocks, so a change after a key says the key was taken.
