@@ -9,21 +9,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr Timeout poll_interval{20};
-constexpr int first_slot_row = 10;
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\n')) text.pop_back();
-  return text;
-}
-
-bool same_cell(const Cell& a, const Cell& b) {
-  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
-}
-
-std::string describe(const Cell& cell) {
-  return "'" + cell.glyph + "' " + std::to_string(cell.fg) + " on " + std::to_string(cell.bg) +
-         (cell.blink ? " blinking" : "");
-}
 
 }  // namespace
 
@@ -33,17 +18,10 @@ std::string command_file(const std::vector<std::string>& records) {
   return text;
 }
 
-SessionOptions program_in(const TempDir& dir) {
-  SessionOptions options;
-  options.command = shell_quote(LORAMENU_BINARY);
-  options.working_dir = dir.path();
+SessionOptions program_using_sh(const TempDir& dir) {
+  SessionOptions options = program_in(dir);
   options.prefix = "unset COMSPEC;";
   return options;
-}
-
-bool highlighted(const Screen& s, int slot) {
-  const Cell& cell = s.at(first_slot_row + slot, 2);
-  return cell.fg == 15 && cell.bg == 4;
 }
 
 Screen start_menu(TmuxSession& session) {
@@ -73,8 +51,8 @@ std::string first_difference(const Screen& actual, const Screen& expected, int f
     for (int c = 1; c <= expected.cols(); ++c)
       if (!same_cell(actual.at(r, c), expected.at(r, c)))
         return "first difference at row " + std::to_string(r) + " column " + std::to_string(c) +
-               ": expected " + describe(expected.at(r, c)) + ", found " +
-               describe(actual.at(r, c)) + "\n";
+               ": expected " + describe_cell(expected.at(r, c)) + ", found " +
+               describe_cell(actual.at(r, c)) + "\n";
   return {};
 }
 
@@ -115,31 +93,6 @@ std::string first_difference(const Screen& actual, const Screen& expected, int f
   return ::testing::AssertionSuccess();
 }
 
-namespace {
-
-// The first cell of a span that differs, or nothing.
-std::string span_problem(const Screen& s, int row, int col, std::string_view text, int fg, int bg,
-                         bool blink) {
-  for (int i = 0; i < static_cast<int>(text.size()); ++i) {
-    const Cell& cell = s.at(row, col + i);
-    const std::string want(1, text[static_cast<std::size_t>(i)]);
-    if (cell.glyph != want || cell.fg != fg || cell.bg != bg || cell.blink != blink)
-      return "at row " + std::to_string(row) + " column " + std::to_string(col + i) +
-             ": expected '" + want + "' " + std::to_string(fg) + " on " + std::to_string(bg) +
-             (blink ? " blinking" : "") + ", found " + describe(cell) + "\n";
-  }
-  return {};
-}
-
-}  // namespace
-
-::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
-                                   int bg, bool blink) {
-  const std::string problem = span_problem(s, row, col, text, fg, bg, blink);
-  if (problem.empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << problem << s.dump();
-}
-
 const MessageLines interpreter_lines = {
     "File problem...COMMAND.COM must be", "in same directory as LORAMENU. Copy",
     "from MS/DOS directory.", "EXAMPLE: A>COPY C:\\MSDOS\\COMMAND.COM A:"};
@@ -152,9 +105,9 @@ const MessageLines other_lines = {"CALL VANTOLA FOR ASSISTANCE", "", "", ""};
 ::testing::AssertionResult wait_for_error_panel(TmuxSession& session, int number, int location,
                                                 const MessageLines& lines) {
   constexpr std::string_view prompt = "Hit RETURN to continue... ";
-  const int prompt_end = 25 + static_cast<int>(prompt.size());
+  constexpr int prompt_end = 25 + static_cast<int>(prompt.size());
   ::testing::AssertionResult shown = session.wait_until(
-      [prompt_end](const Screen& s) {
+      [](const Screen& s) {
         return s.text_at(10, 25, 18) == "VANTOLA ERROR CODE" && s.cursor_visible &&
                s.cursor_row == 19 && s.cursor_col == prompt_end;
       },
@@ -168,13 +121,13 @@ const MessageLines other_lines = {"CALL VANTOLA FOR ASSISTANCE", "", "", ""};
       if (s.at(r, c).bg != 4 && wrong.empty())
         wrong = "the panel is not red at row " + std::to_string(r) + " column " +
                 std::to_string(c) + "\n";
-  wrong += span_problem(s, 8, 25, "* ERROR *", 15, 4, true);
+  wrong += span_difference(s, 8, 25, "* ERROR *", 15, 4, true);
   const std::string code =
       "VANTOLA ERROR CODE  " + std::to_string(number) + " - " + std::to_string(location) + " ";
-  wrong += span_problem(s, 10, 25, code, 15, 4, false);
+  wrong += span_difference(s, 10, 25, code, 15, 4, false);
   constexpr int rows[4] = {13, 14, 15, 17};
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string found = trimmed(s.text_at(rows[i], 25, 54));
+    const std::string found = trim_right(s.text_at(rows[i], 25, 54));
     if (found != lines[i])
       wrong += "row " + std::to_string(rows[i]) + ": expected \"" + lines[i] + "\", found \"" +
                found + "\"\n";
@@ -210,9 +163,8 @@ const MessageLines other_lines = {"CALL VANTOLA FOR ASSISTANCE", "", "", ""};
 
 std::vector<pid_t> processes_named(const TmuxSession& session, std::string_view comm) {
   std::vector<pid_t> found;
-  const std::string wanted = std::string(comm) + "\n";
   for (pid_t pid : session.leftover_processes())
-    if (read_file("/proc/" + std::to_string(pid) + "/comm") == wanted) found.push_back(pid);
+    if (command_name(pid) == comm) found.push_back(pid);
   return found;
 }
 

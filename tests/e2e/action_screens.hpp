@@ -1,7 +1,8 @@
 // What the end-to-end tests of the actions share: a collection written into a
 // temporary directory, the program started in it, the menu as it looks once
 // started (every rebuilt menu must look the same), the error panel, and the
-// processes the program starts.
+// processes the program starts. The screen checks every test shares are
+// menu_screen_checks'.
 #pragma once
 
 #include <sys/types.h>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/menu_screen_checks.hpp"
 #include "e2e/tmux_driver.hpp"
 
 namespace loramenu::testing::actions {
@@ -20,13 +22,11 @@ namespace loramenu::testing::actions {
 // LORAMENU.CMD holding these records, one a line, each ended by CR LF.
 std::string command_file(const std::vector<std::string>& records);
 
-// The program started in dir. COMSPEC is removed from the environment, so
+// The program started in dir with COMSPEC removed from the environment, so
 // that the commands go to /bin/sh whatever the machine running the tests
 // has; a test that wants one sets it in the options' environment and clears
 // the prefix.
-SessionOptions program_in(const TempDir& dir);
-
-bool highlighted(const Screen& s, int slot);
+SessionOptions program_using_sh(const TempDir& dir);
 
 // Waits for the first menu, slot 0 highlighted and the program waiting for
 // keys, and returns it.
@@ -44,10 +44,6 @@ bool same_cells(const Screen& a, const Screen& b, int first_row = 1, int last_ro
 
 // From slot 0, one Down at a time: two presses in one read may count once.
 ::testing::AssertionResult move_to_slot(TmuxSession& session, int slot);
-
-// Every cell of a span: its text and colours, or the first that differs.
-::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
-                                   int bg, bool blink = false);
 
 using MessageLines = std::array<std::string, 4>;
 extern const MessageLines interpreter_lines;

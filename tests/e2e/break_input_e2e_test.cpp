@@ -137,7 +137,7 @@ TEST(BreakEndToEnd, SigintAtTheMenuWaitsForTheNextPrompt) {
 // The screen at the menu on slot 0 with no command file and nothing else
 // drawn: the panel area and the rows below the help box blank.
 ::testing::AssertionResult only_the_menu(const Screen& s) {
-  if (!slot_bright(s, 0) || !slot_normal(s, 1) || !slot_normal(s, 7))
+  if (!highlighted(s, 0) || !slot_normal(s, 1) || !slot_normal(s, 7))
     return ::testing::AssertionFailure() << "not the menu on slot 0\n" << s.dump();
   for (int r = 6; r <= 22; ++r)
     if (s.text_at(r, 19, 62) != std::string(62, ' '))
@@ -262,7 +262,7 @@ TEST(RedirectedInputEndToEnd, KeysFromAFifoArrowsFromTheTerminal) {
   EXPECT_TRUE(span_is(redo, 23, 1, "Redo from start", 15, 4, true));
   keys.write("\r");
   ASSERT_TRUE(session.wait_until(
-      [](const Screen& x) { return !x.cursor_visible && slot_bright(x, 0) && slot_normal(x, 7); },
+      [](const Screen& x) { return !x.cursor_visible && highlighted(x, 0) && slot_normal(x, 7); },
       "the menu on slot 0"));
   EXPECT_FALSE(session.exited());
 
@@ -270,7 +270,7 @@ TEST(RedirectedInputEndToEnd, KeysFromAFifoArrowsFromTheTerminal) {
   keys.close();
   ASSERT_EQ(session.wait_exit(), 0);
   const Screen s = session.capture();
-  EXPECT_TRUE(slot_bright(s, 0)) << s.dump();
+  EXPECT_TRUE(highlighted(s, 0)) << s.dump();
   for (int r = 7; r <= 21; ++r)
     EXPECT_TRUE(span_is(s, r, 20, std::string(59, ' '), 7, 0)) << "row " << r;
   EXPECT_TRUE(s.cursor_visible);

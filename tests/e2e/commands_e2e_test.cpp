@@ -33,7 +33,7 @@ fs::path write_recorder(const TempDir& dir) {
 }
 
 SessionOptions with_comspec(const TempDir& dir, const std::string& value) {
-  SessionOptions options = program_in(dir);
+  SessionOptions options = program_using_sh(dir);
   options.prefix.clear();
   options.environment.emplace_back("COMSPEC", value);
   return options;
@@ -63,7 +63,7 @@ TEST(CommandsEndToEnd, KindsOneAndFourRunTheirLineAndTheMenuIsRebuilt) {
   TempDir dir;
   dir.write_file("LORAMENU.CMD", command_file({"Write one,echo one >ONE.OUT,1",
                                                "Write four,echo four >FOUR.OUT,4"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
 
   session.send_keys("Enter");
@@ -85,7 +85,7 @@ TEST(CommandsEndToEnd, ACommandThatRewritesTheCommandFileShowsTheNewEntriesAtOnc
                  command_file({"Rewrite,\"printf 'Fresh one,true,1\\r\\nFresh two,true,4\\r\\n"
                                "Fresh three,true,1\\r\\n' >LORAMENU.CMD\",1",
                                "Old entry,true,1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
   session.send_keys("Enter");
   ASSERT_TRUE(session.wait_until(
@@ -107,7 +107,7 @@ TEST(CommandsEndToEnd, ACommandThatRewritesTheCommandFileShowsTheNewEntriesAtOnc
  EXIT LORAMENU
  ABOUT VANTOLA)"));
   EXPECT_TRUE(highlighted(menu, 0)) << menu.dump();
-  EXPECT_FALSE(highlighted(menu, 1)) << menu.dump();
+  EXPECT_TRUE(slot_normal(menu, 1)) << menu.dump();
 }
 
 TEST(CommandsEndToEnd, TheInterpreterGetsDashCAndTheTextUnchanged) {
@@ -144,7 +144,7 @@ TEST(CommandsEndToEnd, ALowerCaseComspecIsNotTheInterpreter) {
   TempDir dir;
   const fs::path recorder = write_recorder(dir);
   dir.write_file("LORAMENU.CMD", command_file({"Which,echo sh >RAN.OUT,1"}));
-  SessionOptions options = program_in(dir);
+  SessionOptions options = program_using_sh(dir);
   options.environment.emplace_back("comspec", recorder.string());
   TmuxSession session(options);
   const Screen golden = start_menu(session);
@@ -178,7 +178,7 @@ TEST(CommandsEndToEnd, OneHundredTwentyFourCharactersRunOneMoreIsRefused) {
   TempDir dir;
   dir.write_file("LORAMENU.CMD",
                  command_file({"Longest," + runs + ",1", "Too long," + refused + ",1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
 
   session.send_keys("Enter");
@@ -226,7 +226,7 @@ TEST(CommandsEndToEnd, AMissingInterpreterGivesTheErrorPanelThenTheFullRestart) 
 TEST(CommandsEndToEnd, TheCommandGetsTheTerminalAsItWasAndTheMenuGetsRawModeBack) {
   TempDir dir;
   dir.write_file("LORAMENU.CMD", command_file({"Settings,stty -g >STTY.OUT,1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
 
   session.send_keys("Enter");
@@ -253,7 +253,7 @@ TEST(CommandsEndToEnd, ALineTypedToTheCommandReachesItWhole) {
   dir.write_file("LORAMENU.CMD",
                  command_file({"Read a line,while [ -e HOLD ]; do sleep 0.02; done; "
                                "head -n1 >>LINES.OUT,1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
   const fs::path hold = dir.path() / "HOLD";
 
@@ -280,7 +280,7 @@ TEST(CommandsEndToEnd, ACommandKilledByASignalOrFailingIsLikeOneThatSucceeds) {
   TempDir dir;
   dir.write_file("LORAMENU.CMD", command_file({"Killed,echo a >KILLED.OUT; kill -9 $$,1",
                                                "Fails,echo b >FAILED.OUT; exit 3,4"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
 
   session.send_keys("Enter");
@@ -301,7 +301,7 @@ TEST(CommandsEndToEnd, KeysTypedWhileTheCommandRunsWaitForTheMenu) {
   dir.write_file("LORAMENU.CMD",
                  command_file({"Wait,echo run >>RUNS.OUT; while [ ! -e GO ]; do sleep 0.02; "
                                "done; rm GO,1"}));
-  SessionOptions options = program_in(dir);
+  SessionOptions options = program_using_sh(dir);
   // With the terminal's usual CR to LF translation a RETURN typed to a
   // command arrives as a line feed, which the menu ignores like any other
   // key; without it, the RETURN is a RETURN.
@@ -328,7 +328,7 @@ TEST(CommandsEndToEnd, TheInterruptAndQuitKeysEndTheCommandNotTheMenu) {
     SCOPED_TRACE(key);
     TempDir dir;
     dir.write_file("LORAMENU.CMD", command_file({"Sleep,sleep 30,1"}));
-    SessionOptions options = program_in(dir);
+    SessionOptions options = program_using_sh(dir);
     options.prefix += " ulimit -c 0;";
     TmuxSession session(options);
     const Screen golden = start_menu(session);
@@ -359,7 +359,7 @@ TEST(CommandsEndToEnd, TheCommandStartsWithCleanSignalsAndOnlyTheStandardDescrip
   // The interpreter replaces itself with sleep, which opens nothing: what it
   // holds is what the program handed on.
   dir.write_file("LORAMENU.CMD", command_file({"Inspect,exec sleep 30,1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
   session.send_keys("Enter");
   ASSERT_TRUE(wait_for_process(session, "sleep"));
@@ -397,7 +397,7 @@ TEST(CommandsEndToEnd, ModesACommandLeavesBehindLeaveNoTrace) {
                  "perl -e 'use Fcntl; fcntl(STDIN, F_SETFL, O_NONBLOCK) or die' || exit\n"
                  "echo done >ODD.OUT\n");
   dir.write_file("LORAMENU.CMD", command_file({"Odd modes,sh ODD.SH,1"}));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
 
   session.send_keys("Enter");

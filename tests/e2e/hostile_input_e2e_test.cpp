@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "e2e/menu_screen_checks.hpp"
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
@@ -27,10 +28,8 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* page_prompt = "Hit C to continue... Q to quit...";
 constexpr std::uint64_t memory_slack_kb = 8 * 1024;
 
-bool highlighted(const Screen& s, int row) { return s.at(row, 2).fg == 15 && s.at(row, 2).bg == 4; }
-
 bool menu_on(const Screen& s, std::string_view first_name) {
-  return s.at(25, 80).bg == 0 && highlighted(s, 10) && !s.cursor_visible &&
+  return s.at(25, 80).bg == 0 && highlighted(s, 0) && !s.cursor_visible &&
          s.row_text(10).find(first_name) != std::string::npos;
 }
 

@@ -1,6 +1,7 @@
 // The real program's menu in an 80 x 25 pane: the frame and help box cell by
 // cell, the names it reads, the highlight moved by the terminal's arrow keys,
 // the keys it ignores, a RETURN typed ahead and the exit slot.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,14 +10,7 @@
 namespace loramenu::testing {
 namespace {
 
-const std::string sample_collection = LORAMENU_SOURCE_DIR "/examples/collection";
-
-SessionOptions program_at(const std::string& dir) {
-  SessionOptions options;
-  options.command = shell_quote(LORAMENU_BINARY);
-  options.working_dir = dir;
-  return options;
-}
+const std::filesystem::path sample_collection = LORAMENU_SOURCE_DIR "/examples/collection";
 
 // Rows 8 to 21, columns 1 to 19, with no command file and slot 0
 // highlighted. Column 17 and row 9 are never drawn, nor is column 19.
@@ -87,7 +81,7 @@ TEST(MenuEndToEnd, FrameAndHelpBoxCellByCellWithoutACommandFile) {
 }
 
 TEST(MenuEndToEnd, NamesOfTheSampleCollection) {
-  TmuxSession session(program_at(sample_collection));
+  TmuxSession session(program_in(sample_collection));
   ASSERT_TRUE(wait_menu_on(session, 0));
   const Screen s = session.capture();
   EXPECT_TRUE(rows_match(s, 10, R"(
@@ -125,7 +119,7 @@ bool same_text(const Screen& a, const Screen& b) {
 }
 
 TEST(MenuEndToEnd, ArrowsMoveTheHighlightRoundTheEightSlots) {
-  TmuxSession session(program_at(sample_collection));
+  TmuxSession session(program_in(sample_collection));
   ASSERT_TRUE(wait_menu_on(session, 0));
   const std::vector<int> lengths = {15, 14, 5, 13, 10, 1, 13, 13};
 
@@ -145,7 +139,7 @@ TEST(MenuEndToEnd, ArrowsMoveTheHighlightRoundTheEightSlots) {
     ASSERT_TRUE(wait_menu_on(session, m.to));
     const Screen after = session.capture();
     for (int slot = 0; slot < 8; ++slot)
-      EXPECT_EQ(slot_bright(after, slot), slot == m.to) << "slot " << slot << "\n" << after.dump();
+      EXPECT_EQ(highlighted(after, slot), slot == m.to) << "slot " << slot << "\n" << after.dump();
     EXPECT_TRUE(span_is(after, slot_row(m.to), 2,
                         after.text_at(slot_row(m.to), 2, lengths[static_cast<std::size_t>(m.to)]),
                         15, 4));
@@ -225,7 +219,7 @@ TEST(MenuEndToEnd, AReturnTypedAheadAtAPromptActsOnSlotZeroAtOnce) {
       },
       "the unrecognised-kind notice"));
   const Screen s = session.capture();
-  EXPECT_TRUE(slot_bright(s, 0)) << s.dump();
+  EXPECT_TRUE(highlighted(s, 0)) << s.dump();
   EXPECT_TRUE(slot_normal(s, 7)) << s.dump();
   // The about panel's texts are gone under the notice.
   EXPECT_EQ(s.text_at(7, 25, 7), "       ") << s.dump();

@@ -45,14 +45,19 @@ std::vector<std::string> lines_of(std::string_view block) {
 
 }  // namespace
 
-SessionOptions program_in(const TempDir& dir, std::string_view before, std::string_view after) {
+SessionOptions program_in(const std::filesystem::path& dir, std::string_view before,
+                          std::string_view after) {
   SessionOptions options;
   options.command = std::string(before) + shell_quote(LORAMENU_BINARY) + std::string(after);
-  options.working_dir = dir.path();
+  options.working_dir = dir;
   return options;
 }
 
-bool slot_bright(const Screen& s, int slot) {
+SessionOptions program_in(const TempDir& dir, std::string_view before, std::string_view after) {
+  return program_in(dir.path(), before, after);
+}
+
+bool highlighted(const Screen& s, int slot) {
   const Cell& cell = s.at(slot_row(slot), 2);
   return cell.fg == 15 && cell.bg == 4 && !cell.blink;
 }
@@ -63,7 +68,7 @@ bool slot_normal(const Screen& s, int slot) {
 }
 
 bool menu_waits_on(const Screen& s, int slot) {
-  return s.at(25, 80).bg == 0 && !s.cursor_visible && slot_bright(s, slot) &&
+  return s.at(25, 80).bg == 0 && !s.cursor_visible && highlighted(s, slot) &&
          slot_normal(s, (slot + 7) % 8) && slot_normal(s, (slot + 1) % 8);
 }
 
@@ -100,19 +105,33 @@ char fg_letter(const Cell& cell) { return colour_letter(cell.fg); }
 char bg_letter(const Cell& cell) { return colour_letter(cell.bg); }
 char blink_letter(const Cell& cell) { return cell.blink ? 'B' : '.'; }
 
-::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
-                                   int bg, bool blink) {
+bool same_cell(const Cell& a, const Cell& b) {
+  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
+}
+
+std::string describe_cell(const Cell& cell) {
+  return "'" + cell.glyph + "' " + std::to_string(cell.fg) + " on " + std::to_string(cell.bg) +
+         (cell.blink ? " blinking" : "");
+}
+
+std::string span_difference(const Screen& s, int row, int col, std::string_view text, int fg,
+                            int bg, bool blink) {
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     const Cell& cell = s.at(row, col + i);
     const std::string want(1, text[static_cast<std::size_t>(i)]);
     if (cell.glyph != want || cell.fg != fg || cell.bg != bg || cell.blink != blink)
-      return ::testing::AssertionFailure()
-             << "at row " << row << " column " << col + i << ": expected '" << want << "' " << fg
-             << " on " << bg << (blink ? " blinking" : "") << ", found '" << cell.glyph << "' "
-             << cell.fg << " on " << cell.bg << (cell.blink ? " blinking" : "") << "\n"
-             << s.dump();
+      return "at row " + std::to_string(row) + " column " + std::to_string(col + i) +
+             ": expected '" + want + "' " + std::to_string(fg) + " on " + std::to_string(bg) +
+             (blink ? " blinking" : "") + ", found " + describe_cell(cell) + "\n";
   }
-  return ::testing::AssertionSuccess();
+  return {};
+}
+
+::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
+                                   int bg, bool blink) {
+  const std::string difference = span_difference(s, row, col, text, fg, bg, blink);
+  if (difference.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << difference << s.dump();
 }
 
 std::string changed_cells(const Screen& before, const Screen& after) {
@@ -122,9 +141,7 @@ std::string changed_cells(const Screen& before, const Screen& after) {
     for (int c = 1; c <= before.cols() + 1; ++c) {
       bool differs = false;
       if (c <= before.cols() && c <= after.cols()) {
-        const Cell& a = before.at(r, c);
-        const Cell& b = after.at(r, c);
-        differs = a.glyph != b.glyph || a.fg != b.fg || a.bg != b.bg || a.blink != b.blink;
+        differs = !same_cell(before.at(r, c), after.at(r, c));
       }
       if (differs && run_start == 0) run_start = c;
       if (!differs && run_start != 0) {

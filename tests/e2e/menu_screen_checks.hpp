@@ -1,8 +1,10 @@
-// Helpers shared by the end-to-end tests of the menu and the panels: starting
-// the program in a directory, waiting for the menu on a given slot, and
-// comparing a rectangle of cells with a picture.
+// Screen checks shared by every end-to-end test: starting the program in a
+// directory, the highlight and the menu waiting on a slot, a span of cells
+// and a rectangle compared with a picture. What the tests of the actions
+// share besides is action_screens'.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,8 @@ namespace loramenu::testing {
 
 // The program in dir; shell text before it (a pipe) and after it (a
 // redirection) goes into the same command line.
+SessionOptions program_in(const std::filesystem::path& dir, std::string_view before = "",
+                          std::string_view after = "");
 SessionOptions program_in(const TempDir& dir, std::string_view before = "",
                           std::string_view after = "");
 
@@ -41,8 +45,8 @@ inline constexpr const char* about_prompt = " Hit RETURN to continue...    ";
 constexpr int slot_row(int slot) { return 10 + slot; }
 
 // A slot's name is bright white on red when highlighted, light grey on red
-// otherwise; its first cell tells.
-bool slot_bright(const Screen& s, int slot);
+// otherwise, never blinking; its first cell tells. Slots count from 0.
+bool highlighted(const Screen& s, int slot);
 bool slot_normal(const Screen& s, int slot);
 
 // The menu waits on this slot: its row bright, its two neighbours normal, the
@@ -67,9 +71,18 @@ char fg_letter(const Cell& cell);
 char bg_letter(const Cell& cell);
 char blink_letter(const Cell& cell);
 
+// Glyph and colours alike, blink included.
+bool same_cell(const Cell& a, const Cell& b);
+// A cell as a failure message shows it: 'x' 15 on 4 blinking.
+std::string describe_cell(const Cell& cell);
+
 // Every cell of a span: its text and colours, not blinking unless asked.
 ::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
                                    int bg, bool blink = false);
+// The first cell of such a span that differs, as a line of a report, or
+// nothing.
+std::string span_difference(const Screen& s, int row, int col, std::string_view text, int fg,
+                            int bg, bool blink = false);
 
 // Cells that differ between two screens, as runs "row:first-last" in
 // reading order; empty when the screens are alike.

@@ -152,7 +152,7 @@ TEST(PanelsEndToEnd, AboutPanelCellByCellThenBackToSlotZero) {
   // The entry waits after the prompt with the cursor shown; the menu behind
   // keeps slot 7 bright until the menu comes back.
   EXPECT_TRUE(waits_at(s, 21, 55)) << s.dump();
-  EXPECT_TRUE(slot_bright(s, 7)) << s.dump();
+  EXPECT_TRUE(highlighted(s, 7)) << s.dump();
 
   // RETURN: the panel erased and the menu on slot 0, with slot 7's row
   // normal again: exactly the screen the program started with.
@@ -208,14 +208,14 @@ TEST(PanelsEndToEnd, UnrecognisedKindNoticeFromSlotThree) {
   EXPECT_TRUE(region_matches(s, 7, 19, fg_letter, foreground));
   for (int r : {7, 8, 9, 10, 11, 12, 14, 17, 18, 19, 20, 21})
     EXPECT_EQ(s.text_at(r, 19, 62), std::string(62, ' ')) << "row " << r << "\n" << s.dump();
-  EXPECT_TRUE(slot_bright(s, 3)) << s.dump();
+  EXPECT_TRUE(highlighted(s, 3)) << s.dump();
 
   // RETURN: the notice erased, the highlight on slot 0, and slot 3's row
   // left bright, since only the rows of slots 7, 0 and 1 are rewritten.
   session.send_keys("Enter");
   ASSERT_TRUE(wait_menu_on(session, 0));
   const Screen back = session.capture();
-  EXPECT_TRUE(slot_bright(back, 3)) << back.dump();
+  EXPECT_TRUE(highlighted(back, 3)) << back.dump();
   for (int slot : {1, 2, 4, 5, 6, 7}) EXPECT_TRUE(slot_normal(back, slot)) << "slot " << slot;
   for (int r = 7; r <= 21; ++r)
     EXPECT_TRUE(span_is(back, r, 20, std::string(59, ' '), 7, 0)) << "row " << r;
@@ -224,7 +224,7 @@ TEST(PanelsEndToEnd, UnrecognisedKindNoticeFromSlotThree) {
   // onto slot 2 rewrites it.
   session.send_keys("Down");
   ASSERT_TRUE(wait_menu_on(session, 1));
-  EXPECT_TRUE(slot_bright(session.capture(), 3));
+  EXPECT_TRUE(highlighted(session.capture(), 3));
   session.send_keys("Down");
   ASSERT_TRUE(wait_menu_on(session, 2));
   EXPECT_TRUE(slot_normal(session.capture(), 3));
@@ -281,7 +281,7 @@ TEST(PanelsEndToEnd, RedoFromStartWritesBelowThePromptThenTakesAPlainReturn) {
     // A plain RETURN is one empty field: accepted, back to the menu.
     session.send_keys("Enter");
     ASSERT_TRUE(session.wait_until(
-        [](const Screen& x) { return !x.cursor_visible && slot_bright(x, 0) && slot_normal(x, 7); },
+        [](const Screen& x) { return !x.cursor_visible && highlighted(x, 0) && slot_normal(x, 7); },
         "the menu on slot 0"));
     const Screen back = session.capture();
     for (int r = 7; r <= 21; ++r)
@@ -335,7 +335,7 @@ TEST(PanelsEndToEnd, RedoFromStartAtTheBottomScrollsTheWholeScreen) {
   // menu waits on slot 0 over the shifted screen until the next rebuild.
   session.send_keys("Enter");
   ASSERT_TRUE(session.wait_until(
-      [](const Screen& x) { return !x.cursor_visible && slot_bright(x, 0); }, "the menu"));
+      [](const Screen& x) { return !x.cursor_visible && highlighted(x, 0); }, "the menu"));
   const Screen back = session.capture();
   EXPECT_TRUE(rows_match(back, 1, compose({{67, "Manager"}})));
   EXPECT_TRUE(rows_match(back, 17, " ABOUT VANTOLAnd;"));

@@ -120,7 +120,7 @@ ThreadLook look_at(pid_t pid, WaitReading reading) {
   return look;
 }
 
-const char* name_of(WaitReading reading) {
+const char* source_of(WaitReading reading) {
   switch (reading) {
     case WaitReading::SystemCall: return "its system call";
     case WaitReading::KernelFunction: return "the kernel function it sleeps in";
@@ -157,7 +157,7 @@ void force_wait_reading(std::optional<WaitReading> reading) { forced_reading = r
   }
   return ::testing::AssertionFailure()
          << "the program did not come to wait for a key within " << timeout.count()
-         << " ms (read from " << name_of(reading) << ": main thread "
+         << " ms (read from " << source_of(reading) << ": main thread "
          << (last ? last->where : std::string("never seen")) << ")";
 }
 

@@ -58,18 +58,10 @@ char exit_cell(const Cell& cell) {
   return '?';
 }
 
-// The first frame is painted row by row, the last cell last; slot 0 is
-// highlighted once the menu waits for keys.
-bool menu_ready(const Screen& s) {
-  return s.at(25, 80).bg == 0 && s.at(10, 2).fg == 15 && !s.cursor_visible;
-}
-
-bool highlighted(const Screen& s, int row) { return s.at(row, 2).fg == 15 && s.at(row, 2).bg == 4; }
-
 TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
   TempDir empty;
   TmuxSession session(program_in(empty));
-  ASSERT_TRUE(session.wait_until(menu_ready, "the menu on slot 0"));
+  ASSERT_TRUE(wait_menu_on(session, 0));
   const Screen menu = session.capture();
 
   // Banner: the letters in their cells, the band blue everywhere else.
@@ -101,9 +93,9 @@ TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
 
   // Out through slot 6, one key at a time: two presses in one read may count once.
   session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 17); }, "slot 7"));
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 7); }, "slot 7"));
   session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 16); }, "slot 6"));
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 6); }, "slot 6"));
   session.send_keys("Enter");
   ASSERT_EQ(session.wait_exit(), 0);
 

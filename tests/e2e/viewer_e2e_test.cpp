@@ -156,7 +156,7 @@ struct Viewing {
     dir.write_file("LORAMENU.CMD", command_file({"View," + argument + "," + kind}));
   }
   void start(bool record_output = false) {
-    SessionOptions options = program_in(dir);
+    SessionOptions options = program_using_sh(dir);
     options.record_output = record_output;
     session = std::make_unique<TmuxSession>(options);
     menu = start_menu(*session);
@@ -325,7 +325,7 @@ TEST(ViewerEndToEnd, TheSampleManualShowsItsBoxDrawingAsThePcDoes) {
   }
   ASSERT_GT(lines.size(), 32u) << "three pages at least";
 
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen menu = start_menu(session);
   ASSERT_EQ(menu.text_at(10, 2, 15), "Read the manual");
   session.send_keys("Enter");
@@ -383,7 +383,7 @@ TEST(ViewerEndToEnd, NamesThatCannotBeReadGiveTheirErrorNumbers) {
   std::vector<std::string> records;
   for (const Case& c : cases) records.push_back(std::string("View,") + c.argument + ",2");
   dir.write_file("LORAMENU.CMD", command_file(records));
-  TmuxSession session(program_in(dir));
+  TmuxSession session(program_using_sh(dir));
   const Screen menu = start_menu(session);
 
   for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest-spi.h>
 
+#include "e2e/menu_screen_checks.hpp"
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
@@ -40,7 +41,7 @@ struct Collection {
   }
 };
 
-SessionOptions program_in(const Collection& collection, int cols = 80, int rows = 25) {
+SessionOptions collection_session(const Collection& collection, int cols = 80, int rows = 25) {
   SessionOptions options;
   options.command = shell_quote(LORAMENU_BINARY);
   options.working_dir = collection.dir.path();
@@ -51,10 +52,8 @@ SessionOptions program_in(const Collection& collection, int cols = 80, int rows 
   return options;
 }
 
-bool highlighted(const Screen& s, int row) { return s.at(row, 2).fg == 15 && s.at(row, 2).bg == 4; }
-
 bool menu_ready(const Screen& s) {
-  return s.rows() >= 25 && s.at(25, 80).bg == 0 && highlighted(s, 10) && !s.cursor_visible &&
+  return s.rows() >= 25 && s.at(25, 80).bg == 0 && highlighted(s, 0) && !s.cursor_visible &&
          s.row_text(10).find("Long document") != std::string::npos;
 }
 
@@ -79,7 +78,7 @@ struct Running {
   pid_t pid = -1;
   pid_t child = -1;  // the command's process, in State::Command
 
-  explicit Running(int cols = 80, int rows = 25) : session(program_in(collection, cols, rows)) {}
+  explicit Running(int cols = 80, int rows = 25) : session(collection_session(collection, cols, rows)) {}
 
   ::testing::AssertionResult reach(State state) {
     if (auto shown = session.wait_until(menu_ready, "the menu on slot 0"); !shown) return shown;
@@ -99,7 +98,7 @@ struct Running {
       case State::About:
         session.send_keys("Up");
         if (auto r =
-                session.wait_until([](const Screen& s) { return highlighted(s, 17); }, "slot 7");
+                session.wait_until([](const Screen& s) { return highlighted(s, 7); }, "slot 7");
             !r)
           return r;
         session.send_keys("Enter");
@@ -115,7 +114,7 @@ struct Running {
       case State::Command: {
         session.send_keys("Down");
         if (auto r =
-                session.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1");
+                session.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1");
             !r)
           return r;
         session.send_keys("Enter");
@@ -356,7 +355,7 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
   switch (GetParam()) {
     case State::Menu:
       run.session.send_keys("Down");
-      EXPECT_TRUE(run.session.wait_until([](const Screen& s) { return highlighted(s, 11); },
+      EXPECT_TRUE(run.session.wait_until([](const Screen& s) { return highlighted(s, 1); },
                                          "slot 1 after Down"));
       break;
     case State::Viewer:
@@ -377,7 +376,7 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
 // request changes nothing.
 TEST(WaysOut, AnIgnoredStopStaysIgnored) {
   Collection collection;
-  SessionOptions options = program_in(collection);
+  SessionOptions options = collection_session(collection);
   options.prefix += " trap '' TSTP;";
   TmuxSession ignoring(options);
   ASSERT_TRUE(ignoring.wait_until(menu_ready, "the menu on slot 0"));
@@ -387,7 +386,7 @@ TEST(WaysOut, AnIgnoredStopStaysIgnored) {
   ASSERT_EQ(kill(*pid, SIGTSTP), 0);
   ignoring.send_keys("Down");
   EXPECT_TRUE(
-      ignoring.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1 after Down"));
+      ignoring.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1 after Down"));
   EXPECT_EQ(process_state(*pid)->state, 'S');
   ASSERT_EQ(kill(*pid, SIGTERM), 0);
   EXPECT_EQ(ignoring.wait_exit(), 128 + SIGTERM);
@@ -461,7 +460,7 @@ TEST(WaysOut, StartedTooSmallShowsTheNoticeUntilTheTerminalGrows) {
   run.session.resize(80, 25);
   ASSERT_TRUE(run.reach(State::Menu));
   run.session.send_keys("Down");
-  EXPECT_TRUE(run.session.wait_until([](const Screen& s) { return highlighted(s, 11); },
+  EXPECT_TRUE(run.session.wait_until([](const Screen& s) { return highlighted(s, 1); },
                                      "slot 1 after Down"));
   ASSERT_EQ(kill(run.pid, SIGTERM), 0);
   EXPECT_EQ(run.session.wait_exit(), 128 + SIGTERM);
@@ -471,13 +470,13 @@ TEST(WaysOut, StartedTooSmallShowsTheNoticeUntilTheTerminalGrows) {
 // A terminal that reports no size at all is taken to fit.
 TEST(WaysOut, ATerminalOfNoSizeIsTakenToFit) {
   Collection collection;
-  SessionOptions options = program_in(collection);
+  SessionOptions options = collection_session(collection);
   options.prefix += " stty rows 0 cols 0;";
   TmuxSession session(options);
   ASSERT_TRUE(session.wait_until(menu_ready, "the menu on slot 0"));
   session.send_keys("Down");
   EXPECT_TRUE(
-      session.wait_until([](const Screen& s) { return highlighted(s, 11); }, "slot 1 after Down"));
+      session.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1 after Down"));
   const std::optional<pid_t> pid = session.program_pid();
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGTERM), 0);
@@ -533,9 +532,9 @@ TEST_P(SignalSoak, EveryLandingGivesTheTerminalBack) {
     // opens it again; on slot 2 it runs a command that ends at once.
     const bool commands = random() % 2 == 1;
     if (commands) {
-      for (int row : {11, 12}) {
+      for (int slot : {1, 2}) {
         run.session.send_keys("Down");
-        ASSERT_TRUE(run.session.wait_until([row](const Screen& s) { return highlighted(s, row); },
+        ASSERT_TRUE(run.session.wait_until([slot](const Screen& s) { return highlighted(s, slot); },
                                            "the next slot"));
       }
     }

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
-std::string describe(const std::vector<std::string>& argv) {
+std::string command_line(const std::vector<std::string>& argv) {
   std::string text;
   for (const std::string& arg : argv) {
     if (!text.empty()) text += ' ';
@@ -73,7 +73,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, Timeout timeout)
   if (spawned != 0) {
     close(out_pipe[0]);
     close(err_pipe[0]);
-    throw std::runtime_error("cannot start " + describe(argv) + ": " + std::strerror(spawned));
+    throw std::runtime_error("cannot start " + command_line(argv) + ": " + std::strerror(spawned));
   }
 
   ProcessResult result;
@@ -114,7 +114,7 @@ ProcessResult run_process(const std::vector<std::string>& argv, Timeout timeout)
   }
   if (timed_out)
     throw std::runtime_error("no answer within " + std::to_string(timeout.count()) +
-                             " ms from " + describe(argv));
+                             " ms from " + command_line(argv));
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

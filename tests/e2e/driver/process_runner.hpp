@@ -33,6 +33,6 @@ pid_t spawn_guard(const std::string& command, int& keep_fd);
 // The text in single quotes, safe as one word of a sh command line.
 std::string shell_quote(std::string_view text);
 // argv as one sh command line, for messages.
-std::string describe(const std::vector<std::string>& argv);
+std::string command_line(const std::vector<std::string>& argv);
 
 }  // namespace loramenu::testing

@@ -70,7 +70,7 @@ std::string TmuxSession::tmux(std::vector<std::string> args) {
   const ProcessResult result = run_process(argv, tmux_call_timeout);
   if (result.status != 0)
     throw std::runtime_error("tmux failed (status " + std::to_string(result.status) +
-                             "): " + describe(argv) + "\n" + result.err);
+                             "): " + command_line(argv) + "\n" + result.err);
   return result.out;
 }
 
