@@ -75,9 +75,14 @@ class PathBuilder {
     return append('.');
   }
 
-  // "." and ".." vanish from the path; returns whether one did.
+  // "." and ".." vanish from the path. A name's own dot with nothing after
+  // it goes too: "README." is the file README, which has no extension.
   ErrorNumber close_dots() {
-    if (other_ || dots_ == 0) return 0;
+    if (other_) {
+      if (has_dot_ && path_.back() == '.') path_.pop_back();
+      return 0;
+    }
+    if (dots_ == 0) return 0;
     if (dots_ == 1) {
       path_.resize(component_start_);
       return 0;
@@ -189,6 +194,7 @@ std::optional<std::string> fold_component(std::string_view component) {
   }
   if (builder.wildcard() || component.empty() || component == "." || component == "..")
     return std::nullopt;
+  builder.finish();  // an ordinary component: it can only lose an empty extension
   return builder.path();
 }
 

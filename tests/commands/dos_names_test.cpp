@@ -62,7 +62,14 @@ TEST(NameRules, NamesBecomePathsOrErrors) {
       {"ABCDEFGH.TXT", "C:\\ABCDEFGH.TXT"},
       {"README.DOCX", "C:\\README.DOC"},
       {"A.B.C", "64"},
-      {"NAME.", "C:\\NAME."},
+      // A dot with nothing after it: the name has no extension.
+      {"NAME.", "C:\\NAME"},
+      {"x.", "C:\\X"},
+      {"ABCDEFGH.", "C:\\ABCDEFGH"},
+      {"ABCDEFGHI.", "64"},  // the inserted dot came first
+      {"DOCS.\\README.", "C:\\DOCS\\README"},
+      {"DOCS.\\..\\X.", "C:\\X"},
+      {"A..", "64"},
       // Devices need their colon; without it they are file names.
       {"KYBD:", "keyboard()"},
       {"kybd:", "keyboard()"},
@@ -133,6 +140,7 @@ TEST(NameRules, HostNamesFoldToTheirDosForm) {
       {"manual.html", "MANUAL.HTM"},
       {"verylongname", "VERYLONG.NAME"},
       {"README", "README"},
+      {"x.", "X"},
       {"archive.tar.gz", std::nullopt},
       {".profile", std::nullopt},
       {"a+b.txt", std::nullopt},
