@@ -45,6 +45,8 @@ struct InputFiles::InputFile {
   std::size_t fill = 0;
   std::size_t pos = 0;
   bool has_more = true;
+  // Bytes taken since the field or line being read began.
+  std::size_t taken = 0;
 };
 
 InputFiles::InputFiles(host::FileService& service) : service_(service) {}
@@ -118,13 +120,19 @@ int InputFiles::read_char(InputFile& file) {
     file.has_more = false;
     return end_of_data;
   }
+  if (++file.taken > max_bytes_per_read) raise_failure(5);
   return c;
 }
 
-void InputFiles::give_back(InputFile& file) { --file.pos; }
+void InputFiles::give_back(InputFile& file) {
+  --file.pos;
+  --file.taken;
+}
 
 void InputFiles::end_line_after_cr(InputFile& file) {
   if (file.source != Source::Disk) return;
+  // The CR has ended the text: the LF after it is no part of it.
+  file.taken = 0;
   const int c = read_char(file);
   if (c != lf && c != end_of_data) give_back(file);
 }
@@ -133,6 +141,7 @@ bool InputFiles::at_end_of_file(int channel) {
   InputFile& file = open_channel(channel);
   if (file.source == Source::Keyboard) raise_failure(5);
   if (!file.has_more) return true;
+  file.taken = 0;
   if (read_char(file) == end_of_data) return true;
   give_back(file);
   return false;
@@ -159,6 +168,7 @@ std::string InputFiles::read_line(int channel) {
 }
 
 std::string InputFiles::collect_field(InputFile& file) {
+  file.taken = 0;
   int c = read_char(file);
   while (c == space) c = read_char(file);
   if (c == end_of_data) raise_failure(62);
@@ -213,6 +223,7 @@ std::string InputFiles::collect_field(InputFile& file) {
 }
 
 std::string InputFiles::collect_line(InputFile& file) {
+  file.taken = 0;
   int c = read_char(file);
   if (c == end_of_data) raise_failure(62);
 

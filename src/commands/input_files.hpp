@@ -18,6 +18,13 @@ namespace loramenu {
 // The longest field or line that a read hands back.
 constexpr std::size_t max_text_length = 32766;
 
+// The most bytes a field or line may take from its file before it ends.
+// Bytes that are dropped (NULs, spaces before a field, LFs inside one)
+// never count against the text's length, so without this a device or FIFO
+// that sends them for ever would be read for ever. Beyond it the read
+// fails as an over-long text does.
+constexpr std::size_t max_bytes_per_read = std::size_t{1} << 20;
+
 // Disk files are read this many bytes at a time.
 constexpr std::size_t disk_buffer_size = 512;
 

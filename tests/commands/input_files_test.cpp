@@ -135,8 +135,58 @@ TEST(ReadLine, LongTextsComeBackWholeUpToTheLimit) {
   const std::string quoted_content(max_text_length - 1, 'q');
   EXPECT_EQ(read_all("\"" + quoted_content + "\"", Mode::Fields), "[" + quoted_content + "]");
   EXPECT_EQ(read_all("\"" + quoted_content + "q\"", Mode::Fields), " 5");
-  // Dropped characters are not collected.
+  // Dropped characters are not collected: NULs, the spaces before a field,
+  // the LFs inside one.
   EXPECT_EQ(read_all(std::string(10, '\0') + longest, Mode::Lines), "[" + longest + "]");
+  EXPECT_EQ(read_all(std::string(40000, '\0') + longest, Mode::Fields), "[" + longest + "]");
+  EXPECT_EQ(read_all(std::string(40000, ' ') + longest, Mode::Fields), "[" + longest + "]");
+  EXPECT_EQ(read_all("\n" + std::string(40000, '\n') + longest, Mode::Fields),
+            "[" + longest + "]");
+  EXPECT_EQ(read_all("\"" + std::string(40000, '\0') + quoted_content + "\"", Mode::Fields),
+            "[" + quoted_content + "]");
+}
+
+TEST(ReadLine, NothingReadsForEverWithoutEnding) {
+  // Bytes that are dropped never make a text too long, so a field or line
+  // that has taken 1 MiB of bytes without ending fails as a long one does,
+  // and stops reading there: a disk file at the block holding the byte
+  // beyond, a device at that byte.
+  struct Source {
+    std::string pattern;
+    Mode mode;
+    bool device;
+  };
+  const Source sources[] = {
+      {std::string(1, '\0'), Mode::Lines, false}, {std::string(1, '\0'), Mode::Fields, false},
+      {" ", Mode::Fields, false},                  {"\n", Mode::Fields, false},
+      {"\n\r", Mode::Fields, false},               {std::string(1, '\0'), Mode::Lines, true},
+      {" ", Mode::Fields, true},                   {"\n", Mode::Fields, true},
+  };
+  for (const Source& source : sources) {
+    FakeFileService service;
+    if (source.device)
+      service.add_file(path, std::string(max_bytes_per_read + 4096, source.pattern[0]), true);
+    else
+      service.add_generated_file(path, source.pattern, std::size_t{1} << 30);
+    InputFiles files(service);
+    files.open_for_reading(1, "DATA.TXT");
+    EXPECT_EQ(failure_of([&] {
+                source.mode == Mode::Lines ? files.read_line(1) : files.read_field(1);
+              }),
+              5)
+        << source.pattern;
+    const std::size_t expected_reads =
+        source.device ? max_bytes_per_read + 1 : max_bytes_per_read / disk_buffer_size + 1;
+    EXPECT_EQ(service.reads(), static_cast<int>(expected_reads)) << source.pattern;
+  }
+
+  // The bytes of the line end count; the LF taken with a CR does not, and
+  // each text starts its count afresh.
+  const std::string nuls(max_bytes_per_read - 2, '\0');
+  EXPECT_EQ(read_all(nuls + "a\r\n" + nuls + "b\r\n", Mode::Lines), "[a][b]");
+  EXPECT_EQ(read_all(nuls + "a,b", Mode::Fields), "[a][b]");
+  EXPECT_EQ(read_all(nuls + "ab\r\n", Mode::Lines), " 5");
+  EXPECT_EQ(read_all("\"" + nuls + "\"  ,b", Mode::Fields), " 5");
 }
 
 TEST(ReadLine, AHugeLineFailsWithoutBeingHeld) {
