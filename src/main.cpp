@@ -58,7 +58,6 @@ int main(int argc, char** argv) {
   host::KeyReader reader(keyboard, terminal, redirected ? STDIN_FILENO : -1);
   host::RealSystem system(terminal, reader);
   host::RealFileService files(start_directory);
-  files.set_wait_check([&reader] { return reader.termination_signal() != 0; });
 
   terminal.take_over();
   reader.start();

@@ -15,13 +15,25 @@ namespace loramenu {
 Program::Program(const Host& host)
     : console(host.terminal), keyboard(host.keyboard), system(host.system), files(host.files) {
   keyboard.set_wait_hooks([this] { console.present(); }, [this] { check_termination(); });
+  // A read of a device that keeps sending, or of one that stays silent, is
+  // no excuse to ignore a request to end; and what was drawn before a wait
+  // for a silent writer is on the terminal while it lasts.
+  host.files.set_read_hooks({[this] { check_termination(); }, [this] { console.present(); }});
 }
 
+// Also from inside a read: the files are closed on the way out, by run().
 void Program::check_termination() {
   system.handle_pending_signals();
-  if (const int signal = system.termination_signal()) {
+  if (const int signal = system.termination_signal()) throw ProgramEnd{128 + signal, true, signal};
+}
+
+void Program::close_files_on_way_out() {
+  // The program is ending, and a file that the system will not close
+  // cleanly (EIO from a network or FUSE file system) has nothing left to
+  // spoil: the way out goes on as it would have.
+  try {
     files.close_all_files();
-    throw ProgramEnd{128 + signal, true, signal};
+  } catch (const Failure&) {
   }
 }
 
@@ -83,7 +95,7 @@ void Program::act_on_break() {
   keyboard.clear_break_request();
   console.set_cursor_shape(CursorShape::Hidden);
   console.console_output("*Break*");
-  files.close_all_files();
+  close_files_on_way_out();
   wait_before_return();
   throw ProgramEnd{0, false};
 }
@@ -159,10 +171,11 @@ ProgramEnd Program::run() {
       if (failed) next = hand_over(*failed);
     }
   } catch (const ProgramEnd& end) {
+    close_files_on_way_out();
     return end;
   } catch (const InputEnded&) {
     // The end of redirected input ends the program quietly.
-    files.close_all_files();
+    close_files_on_way_out();
     return ProgramEnd{0, true};
   }
 }

@@ -96,6 +96,9 @@ class Program final : public StepControl, public LineEntryKeys {
   // "Hit any key to return to system", when both standard streams are the
   // console, before a way out that does not use the exit screen.
   void wait_before_return();
+  // Every file closed on a way out of the program; a refusal to close is
+  // dropped, since it must not turn the way out into another.
+  void close_files_on_way_out();
 
   TextScreen& screen() { return console.screen(); }
 

@@ -34,7 +34,8 @@ void fatal_report(Program& program, ErrorNumber number, LocationCode location) {
   // After the frame, from where the console's cursor is.
   program.console.console_output("");
   program.system.standard_output(fatal_report_text(number, location));
-  program.files.close_all_files();
+  // The report cannot fail: nothing may stop it on its way out.
+  program.close_files_on_way_out();
   if (number != 0 && number < no_location_from) program.wait_before_return();
   throw ProgramEnd{0, false};
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ namespace loramenu::host {
 struct OpenedFile {
   int handle = -1;
   bool char_device = false;
+};
+
+// What the program is asked while it reads. each_read runs at the start of
+// every read call, however much data has come before, and may throw to end
+// the program: a request to end it must not wait for a device that never
+// stops sending. before_wait runs when a read is about to wait for a device
+// or FIFO, so that the screen is shown before a silent writer holds it up.
+struct ReadHooks {
+  std::function<void()> each_read;
+  std::function<void()> before_wait;
 };
 
 class FileService {
@@ -31,6 +42,8 @@ class FileService {
   // Up to size bytes; 0 at the end of the data.
   virtual std::size_t read(int handle, std::uint8_t* into, std::size_t size) = 0;
   virtual void close(int handle) = 0;
+  // A service whose reads never wait may ignore the hooks.
+  virtual void set_read_hooks(ReadHooks hooks) { static_cast<void>(hooks); }
 };
 
 }  // namespace loramenu::host

@@ -9,7 +9,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 #include <vector>
 
 #include "commands/dos_names.hpp"
@@ -17,6 +20,14 @@
 namespace loramenu::host {
 
 namespace {
+
+// Regular files are read this much at a time, whatever the file input asks
+// for: a long file costs few system calls.
+constexpr std::size_t block_size = 64 * 1024;
+
+// How long a wait for a device or FIFO sleeps between two looks at whether
+// the program is to end.
+constexpr int wait_slice_ms = 20;
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
@@ -269,50 +280,72 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
     if (tcsetattr(fd, TCSANOW, &raw) != 0) refuse(57);
     handle.terminal = true;
   }
-  handles_[fd] = handle;
-  return {fd, handle.char_device};
+  try {
+    if (S_ISREG(st.st_mode)) handle.block.resize(block_size);
+    handles_[fd] = std::move(handle);
+  } catch (const std::bad_alloc&) {
+    if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
+    refuse(7);
+  }
+  return {fd, S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)};
 }
 
-void RealFileService::wait_readable(int fd) const {
+void RealFileService::wait_readable(int fd) {
+  if (hooks_.before_wait) hooks_.before_wait();
   for (;;) {
-    if (wait_check_ && wait_check_()) raise_failure(57);
     pollfd poll_fd{fd, POLLIN, 0};
-    const int ready = ::poll(&poll_fd, 1, 200);
+    const int ready = ::poll(&poll_fd, 1, wait_slice_ms);
     if (ready > 0) return;
     if (ready < 0 && errno != EINTR) raise_failure(read_error_number(errno, true));
+    if (hooks_.each_read) hooks_.each_read();
   }
 }
 
-std::size_t RealFileService::read(int handle, std::uint8_t* into, std::size_t size) {
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) raise_failure(57);
-  const bool char_device = it->second.char_device;
+std::size_t RealFileService::read_system(int fd, std::uint8_t* into, std::size_t size,
+                                         bool char_device) {
   for (;;) {
-    const ssize_t n = ::read(handle, into, size);
+    const ssize_t n = ::read(fd, into, size);
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     // A device, or a FIFO whose writer is there but silent: wait for data
     // as a device read does, without spinning. A FIFO without any writer
     // reads as its end.
     if (errno == EAGAIN && char_device) {
-      wait_readable(handle);
+      wait_readable(fd);
       continue;
     }
     raise_failure(read_error_number(errno, char_device));
   }
 }
 
+std::size_t RealFileService::read(int handle, std::uint8_t* into, std::size_t size) {
+  if (hooks_.each_read) hooks_.each_read();
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) raise_failure(57);
+  Handle& file = it->second;
+  if (file.block.empty()) return read_system(handle, into, size, file.char_device);
+  if (file.block_pos == file.block_fill) {
+    file.block_fill = read_system(handle, file.block.data(), file.block.size(), false);
+    file.block_pos = 0;
+  }
+  const std::size_t n = std::min(size, file.block_fill - file.block_pos);
+  std::memcpy(into, file.block.data() + file.block_pos, n);
+  file.block_pos += n;
+  return n;
+}
+
 void RealFileService::close(int handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return;
-  const Handle closing = it->second;
+  const bool char_device = it->second.char_device;
+  const bool terminal = it->second.terminal;
+  const termios saved = it->second.saved;
   // Released whatever happens next.
   handles_.erase(it);
   int restore_error = 0;
-  if (closing.terminal && tcsetattr(handle, TCSANOW, &closing.saved) != 0) restore_error = errno;
+  if (terminal && tcsetattr(handle, TCSANOW, &saved) != 0) restore_error = errno;
   // Linux has closed the descriptor even when close reports EINTR.
-  if (::close(handle) != 0 && errno != EINTR)
-    raise_failure(read_error_number(errno, closing.char_device));
+  if (::close(handle) != 0 && errno != EINTR) raise_failure(read_error_number(errno, char_device));
   if (restore_error != 0) raise_failure(read_error_number(restore_error, true));
 }
 

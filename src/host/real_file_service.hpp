@@ -9,9 +9,10 @@
 
 #include <termios.h>
 
-#include <functional>
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "errors/failure.hpp"
 #include "host/file_service.hpp"
@@ -30,11 +31,6 @@ class RealFileService final : public FileService {
   RealFileService(const RealFileService&) = delete;
   RealFileService& operator=(const RealFileService&) = delete;
 
-  // A device or FIFO read waits for data; while it waits this is asked a
-  // few times a second, and true abandons the read (so that a signal to
-  // end the program is not held up by a silent writer).
-  void set_wait_check(std::function<bool()> check) { wait_check_ = std::move(check); }
-
   LinkPolicy link_policy() const { return links_; }
 
   char current_drive() const override { return 'C'; }
@@ -42,22 +38,32 @@ class RealFileService final : public FileService {
   OpenedFile open(std::string_view dos_path) override;
   std::size_t read(int handle, std::uint8_t* into, std::size_t size) override;
   void close(int handle) override;
+  // A device or FIFO read that must wait asks each_read every few
+  // milliseconds meanwhile, so that a request to end the program is not
+  // held up by a silent writer.
+  void set_read_hooks(ReadHooks hooks) override { hooks_ = std::move(hooks); }
 
  private:
   struct Handle {
     bool char_device = false;
     bool terminal = false;
     termios saved{};  // a terminal's settings before raw mode
+    // A regular file is read from the system a large block at a time and
+    // handed out in the pieces asked for.
+    std::vector<std::uint8_t> block;
+    std::size_t block_fill = 0;
+    std::size_t block_pos = 0;
   };
 
   int open_inside(const std::string& relative, int flags) const;
   std::string find_entry(const std::string& directory, std::string_view component, bool last) const;
-  void wait_readable(int fd) const;
+  std::size_t read_system(int fd, std::uint8_t* into, std::size_t size, bool char_device);
+  void wait_readable(int fd);
 
   int root_fd_ = -1;
   LinkPolicy links_;
   std::map<int, Handle> handles_;
-  std::function<bool()> wait_check_;
+  ReadHooks hooks_;
 };
 
 // How an errno from opening (or from looking up a directory on the way)

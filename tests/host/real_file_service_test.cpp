@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/input_files.hpp"
 #include "support/failures.hpp"
@@ -97,6 +98,15 @@ TEST_F(Lens, ThroughTheNameRules) {
   EXPECT_EQ(files.read_line(1), "found");
   EXPECT_TRUE(files.at_end_of_file(1));
   files.close_all_files();
+  // A name ending in a dot has no extension: "X." is the host file X.
+  write("X", "no extension\r\n");
+  write("Docs/Read", "read\r\n");
+  files.open_for_reading(1, "x.");
+  EXPECT_EQ(files.read_line(1), "no extension");
+  files.close_all_files();
+  files.open_for_reading(1, "DOCS.\\READ.");
+  EXPECT_EQ(files.read_line(1), "read");
+  files.close_all_files();
   // Host names that have no DOS form cannot be reached at all.
   write(".hidden", "");
   write("a+b.txt", "");
@@ -177,15 +187,17 @@ TEST_F(Lens, LinksAreFollowedOnlyInsideTheCollection) {
   EXPECT_EQ(open_error(following, "C:\\DANGLING.TXT"), 53);
 }
 
+// What a hook throws to end the program in the middle of a read.
+struct Ended {};
+
 TEST_F(Lens, AFifoIsACharacterDeviceThatNeverHangs) {
   ASSERT_EQ(mkfifo((dir() / "pipe.txt").c_str(), 0600), 0);
   RealFileService service(dir().string());
-  bool stop = false;
-  int asked = 0;
-  service.set_wait_check([&] {
-    ++asked;
-    return stop;
-  });
+  int asked = 0, waits = 0, end_after = -1;
+  service.set_read_hooks({[&] {
+                            if (++asked == end_after) throw Ended{};
+                          },
+                          [&] { ++waits; }});
 
   // No writer: the open does not wait, and the data has ended.
   OpenedFile file = service.open("C:\\PIPE.TXT");
@@ -202,13 +214,64 @@ TEST_F(Lens, AFifoIsACharacterDeviceThatNeverHangs) {
   EXPECT_EQ(byte, 'a');
   EXPECT_EQ(service.read(file.handle, &byte, 1), 1u);
   EXPECT_EQ(byte, 26);
-  // A silent writer: the read waits, and gives up when told to.
-  stop = true;
-  EXPECT_EQ(failure_of([&] { service.read(file.handle, &byte, 1); }), 57);
-  EXPECT_GT(asked, 0);
+  EXPECT_EQ(waits, 0);
+  // A silent writer: the read says it is about to wait, once, then keeps
+  // asking whether to go on while it waits, and stops when told to.
+  end_after = asked + 4;
+  EXPECT_THROW(service.read(file.handle, &byte, 1), Ended);
+  EXPECT_EQ(waits, 1);
+  EXPECT_EQ(asked, end_after);
   ::close(writer);
   EXPECT_EQ(service.read(file.handle, &byte, 1), 0u);
   service.close(file.handle);
+}
+
+TEST_F(Lens, EveryReadAsksWhetherToGoOn) {
+  write("data.txt", std::string(3000, 'x'));
+  RealFileService service(dir().string());
+  int asked = 0;
+  bool end = false;
+  service.set_read_hooks({[&] {
+                            ++asked;
+                            if (end) throw Ended{};
+                          },
+                          {}});
+  const OpenedFile file = service.open("C:\\DATA.TXT");
+  std::uint8_t buffer[512];
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(service.read(file.handle, buffer, sizeof buffer), 512u);
+  EXPECT_EQ(asked, 3);  // also where the data was at hand already
+  end = true;
+  EXPECT_THROW(service.read(file.handle, buffer, sizeof buffer), Ended);
+  end = false;
+  // Nothing was taken by the read that was stopped.
+  std::size_t rest = 0;
+  while (const std::size_t n = service.read(file.handle, buffer, sizeof buffer)) rest += n;
+  EXPECT_EQ(rest, 3000u - 3 * 512);
+  service.close(file.handle);
+}
+
+TEST_F(Lens, LargeFilesReadTheSameThroughTheirBlocks) {
+  // Several blocks and a piece, lines that cross block boundaries, and a
+  // Ctrl-Z far in: the bytes come back exactly, in any size of piece.
+  std::string data;
+  for (int i = 0; data.size() < 300000; ++i)
+    data += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.') + "\r\n";
+  data[200000] = '\x1a';
+  write("big.txt", data);
+  RealFileService service(dir().string());
+  EXPECT_EQ(contents(service, "C:\\BIG.TXT"), data);
+
+  const OpenedFile file = service.open("C:\\BIG.TXT");
+  std::string pieces;
+  std::vector<std::uint8_t> buffer(100000);
+  for (std::size_t size = 1;; size = size * 3 % 99991 + 1) {
+    const std::size_t n = service.read(file.handle, buffer.data(), size);
+    EXPECT_LE(n, size);
+    if (n == 0) break;
+    pieces.append(reinterpret_cast<const char*>(buffer.data()), n);
+  }
+  service.close(file.handle);
+  EXPECT_EQ(pieces, data);
 }
 
 TEST_F(Lens, ARefusedReadIsADeviceError) {
