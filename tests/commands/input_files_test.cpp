@@ -140,8 +140,7 @@ TEST(ReadLine, LongTextsComeBackWholeUpToTheLimit) {
   EXPECT_EQ(read_all(std::string(10, '\0') + longest, Mode::Lines), "[" + longest + "]");
   EXPECT_EQ(read_all(std::string(40000, '\0') + longest, Mode::Fields), "[" + longest + "]");
   EXPECT_EQ(read_all(std::string(40000, ' ') + longest, Mode::Fields), "[" + longest + "]");
-  EXPECT_EQ(read_all("\n" + std::string(40000, '\n') + longest, Mode::Fields),
-            "[" + longest + "]");
+  EXPECT_EQ(read_all("\n" + std::string(40000, '\n') + longest, Mode::Fields), "[" + longest + "]");
   EXPECT_EQ(read_all("\"" + std::string(40000, '\0') + quoted_content + "\"", Mode::Fields),
             "[" + quoted_content + "]");
 }
@@ -157,10 +156,14 @@ TEST(ReadLine, NothingReadsForEverWithoutEnding) {
     bool device;
   };
   const Source sources[] = {
-      {std::string(1, '\0'), Mode::Lines, false}, {std::string(1, '\0'), Mode::Fields, false},
-      {" ", Mode::Fields, false},                  {"\n", Mode::Fields, false},
-      {"\n\r", Mode::Fields, false},               {std::string(1, '\0'), Mode::Lines, true},
-      {" ", Mode::Fields, true},                   {"\n", Mode::Fields, true},
+      {std::string(1, '\0'), Mode::Lines, false},
+      {std::string(1, '\0'), Mode::Fields, false},
+      {" ", Mode::Fields, false},
+      {"\n", Mode::Fields, false},
+      {"\n\r", Mode::Fields, false},
+      {std::string(1, '\0'), Mode::Lines, true},
+      {" ", Mode::Fields, true},
+      {"\n", Mode::Fields, true},
   };
   for (const Source& source : sources) {
     FakeFileService service;
@@ -170,10 +173,9 @@ TEST(ReadLine, NothingReadsForEverWithoutEnding) {
       service.add_generated_file(path, source.pattern, std::size_t{1} << 30);
     InputFiles files(service);
     files.open_for_reading(1, "DATA.TXT");
-    EXPECT_EQ(failure_of([&] {
-                source.mode == Mode::Lines ? files.read_line(1) : files.read_field(1);
-              }),
-              5)
+    EXPECT_EQ(
+        failure_of([&] { source.mode == Mode::Lines ? files.read_line(1) : files.read_field(1); }),
+        5)
         << source.pattern;
     const std::size_t expected_reads =
         source.device ? max_bytes_per_read + 1 : max_bytes_per_read / disk_buffer_size + 1;

@@ -247,7 +247,8 @@ TEST(Reads, AHugeSparseDocumentFailsAtOnce) {
   TempDir dir;
   dir.write_file("LORAMENU.CMD", crlf("Sparse,SPARSE.TXT,2\n"));
   {
-    const int fd = ::open((dir.path() / "SPARSE.TXT").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    const int fd =
+        ::open((dir.path() / "SPARSE.TXT").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(ftruncate(fd, 1000000000), 0);
     ::close(fd);
@@ -300,9 +301,10 @@ TEST_P(FailingClose, TheWayOutEndsAsItWouldHave) {
   SessionOptions options = program_in(dir);
   // RETURN opens the document; then standard input ends, at the viewer's
   // prompt or at the error panel's.
-  options.command = "printf '\\r' | LD_PRELOAD=" + shell_quote(LORAMENU_CLOSE_FAILS_SHIM) +
-                    " LORAMENU_FAIL_CLOSE=/DATA.TXT LORAMENU_FAIL_CLOSE_LOG=" +
-                    shell_quote(log.string()) + " " + shell_quote(LORAMENU_BINARY);
+  options.command =
+      "printf '\\r' | LD_PRELOAD=" + shell_quote(LORAMENU_CLOSE_FAILS_SHIM) +
+      " LORAMENU_FAIL_CLOSE=/DATA.TXT LORAMENU_FAIL_CLOSE_LOG=" + shell_quote(log.string()) + " " +
+      shell_quote(LORAMENU_BINARY);
   TmuxSession session(options);
   EXPECT_EQ(session.wait_exit(), 0);
   EXPECT_EQ(read_file(log), "EIO\n") << "the close was not made to fail";

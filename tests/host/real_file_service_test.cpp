@@ -255,7 +255,8 @@ TEST_F(Lens, LargeFilesReadTheSameThroughTheirBlocks) {
   // Ctrl-Z far in: the bytes come back exactly, in any size of piece.
   std::string data;
   for (int i = 0; data.size() < 300000; ++i)
-    data += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.') + "\r\n";
+    data +=
+        "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.') + "\r\n";
   data[200000] = '\x1a';
   write("big.txt", data);
   RealFileService service(dir().string());

@@ -176,7 +176,7 @@ struct WayOut {
   std::function<void(FakeHost&)> arrange;
   int exit_code;
   int signal;
-  std::string report;  // what goes to standard output
+  std::string report;       // what goes to standard output
   const char* on_terminal;  // shown on the terminal as the program ends
 };
 
@@ -208,43 +208,43 @@ const std::string long_line(max_text_length + 1, 'x');
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, FailingClose,
-    ::testing::Values(
-        WayOut{"EndOfRedirectedInput",
-               [](FakeHost& fake) {
-                 fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
-                 fake.keyboard.set_redirected(true);
-                 fake.then([&fake] { fake.keyboard.input_byte('\r'); });
-                 fake.then([&fake] { fake.keyboard.input_ended(); });
-               },
-               0, 0, "", "two"},
-        // The line is too long for the viewer; the error panel's prompt
-        // then meets the end of input, which no handler may take.
-        WayOut{"FatalReport",
-               [](FakeHost& fake) {
-                 fake.files.add_file("C:\\DATA.TXT", long_line);
-                 fake.keyboard.set_redirected(true);
-                 fake.then([&fake] { fake.keyboard.input_byte('\r'); });
-                 fake.then([&fake] { fake.keyboard.input_ended(); });
-               },
-               0, 0,
-               "\r\nInput past end of file in line 7070 of module LORAMENU at address " +
-                   loc::address_of(loc::panel_prompt) + "\r\n",
-               "VANTOLA ERROR CODE"},
-        WayOut{"Break",
-               [](FakeHost& fake) {
-                 fake.files.add_file("C:\\DATA.TXT", long_line);
-                 fake.enter().then([&fake] { fake.keyboard.break_pressed(); });
-               },
-               0, 0, "", "*Break*"},
-        WayOut{"TerminationSignal",
-               [](FakeHost& fake) {
-                 fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
-                 fake.enter().then([&fake] {
-                   fake.system.signal = SIGTERM;
-                   fake.keyboard.wake();
-                 });
-               },
-               128 + SIGTERM, SIGTERM, "", "two"}),
+    ::testing::Values(WayOut{"EndOfRedirectedInput",
+                             [](FakeHost& fake) {
+                               fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
+                               fake.keyboard.set_redirected(true);
+                               fake.then([&fake] { fake.keyboard.input_byte('\r'); });
+                               fake.then([&fake] { fake.keyboard.input_ended(); });
+                             },
+                             0, 0, "", "two"},
+                      // The line is too long for the viewer; the error panel's prompt
+                      // then meets the end of input, which no handler may take.
+                      WayOut{
+                          "FatalReport",
+                          [](FakeHost& fake) {
+                            fake.files.add_file("C:\\DATA.TXT", long_line);
+                            fake.keyboard.set_redirected(true);
+                            fake.then([&fake] { fake.keyboard.input_byte('\r'); });
+                            fake.then([&fake] { fake.keyboard.input_ended(); });
+                          },
+                          0, 0,
+                          "\r\nInput past end of file in line 7070 of module LORAMENU at address " +
+                              loc::address_of(loc::panel_prompt) + "\r\n",
+                          "VANTOLA ERROR CODE"},
+                      WayOut{"Break",
+                             [](FakeHost& fake) {
+                               fake.files.add_file("C:\\DATA.TXT", long_line);
+                               fake.enter().then([&fake] { fake.keyboard.break_pressed(); });
+                             },
+                             0, 0, "", "*Break*"},
+                      WayOut{"TerminationSignal",
+                             [](FakeHost& fake) {
+                               fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
+                               fake.enter().then([&fake] {
+                                 fake.system.signal = SIGTERM;
+                                 fake.keyboard.wake();
+                               });
+                             },
+                             128 + SIGTERM, SIGTERM, "", "two"}),
     [](const ::testing::TestParamInfo<WayOut>& p) { return std::string(p.param.name); });
 
 }  // namespace
