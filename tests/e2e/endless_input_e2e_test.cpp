@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "e2e/action_screens.hpp"
+#include "e2e/menu_screen_checks.hpp"
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
@@ -28,7 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-using actions::program_in;
 using actions::start_menu;
 
 constexpr Timeout signal_limit{100};
@@ -298,13 +298,12 @@ TEST_P(FailingClose, TheWayOutEndsAsItWouldHave) {
   dir.write_file("LORAMENU.CMD", crlf("View,DATA.TXT,2\n"));
   dir.write_file("DATA.TXT", r.document);
   const fs::path log = dir.path() / "closes.log";
-  SessionOptions options = program_in(dir);
   // RETURN opens the document; then standard input ends, at the viewer's
   // prompt or at the error panel's.
-  options.command =
-      "printf '\\r' | LD_PRELOAD=" + shell_quote(LORAMENU_CLOSE_FAILS_SHIM) +
-      " LORAMENU_FAIL_CLOSE=/DATA.TXT LORAMENU_FAIL_CLOSE_LOG=" + shell_quote(log.string()) + " " +
-      shell_quote(LORAMENU_BINARY);
+  const SessionOptions options =
+      program_in(dir, "printf '\\r' | LD_PRELOAD=" + shell_quote(LORAMENU_CLOSE_FAILS_SHIM) +
+                          " LORAMENU_FAIL_CLOSE=/DATA.TXT LORAMENU_FAIL_CLOSE_LOG=" +
+                          shell_quote(log.string()) + " ");
   TmuxSession session(options);
   EXPECT_EQ(session.wait_exit(), 0);
   EXPECT_EQ(read_file(log), "EIO\n") << "the close was not made to fail";
