@@ -267,8 +267,9 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
   if (fstat(fd, &st) != 0) refuse(open_error_number(errno, true));
   if (S_ISDIR(st.st_mode)) refuse(75);
 
+  const bool char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
   Handle handle;
-  handle.char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
+  handle.char_device = char_device;
   if (S_ISREG(st.st_mode) && locked_by_another(fd)) refuse(70);
   if (isatty(fd)) {
     // A terminal is read raw, byte by byte, and gets its settings back at close.
@@ -287,7 +288,7 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
     refuse(7);
   }
-  return {fd, S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)};
+  return {fd, char_device};
 }
 
 void RealFileService::wait_readable(int fd) {
