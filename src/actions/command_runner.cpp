@@ -15,6 +15,9 @@ std::vector<std::string> interpreter_argv(const std::vector<std::string>& enviro
     }
   }
   if (text.empty()) return {interpreter};
+  // A text that begins like an option would be taken for one, and the
+  // command would never run; after "--" it can only be the command.
+  if (text[0] == '-' || text[0] == '+') return {interpreter, "-c", "--", text};
   return {interpreter, "-c", text};
 }
 

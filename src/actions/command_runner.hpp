@@ -23,7 +23,8 @@ void run_command_line(Program& program, const std::string& text);
 
 // The interpreter and its arguments: the first environment entry that
 // begins exactly with COMSPEC= names it, else /bin/sh; "-c" and the text
-// unchanged, or nothing for an empty text.
+// unchanged ("--" between them for a text that begins with - or +), or
+// nothing for an empty text.
 std::vector<std::string> interpreter_argv(const std::vector<std::string>& environment,
                                           const std::string& text);
 

@@ -124,6 +124,8 @@ TEST(CommandsEndToEnd, TheInterpreterGetsDashCAndTheTextUnchanged) {
       {"\"   two, spaces; and | pipes   \"", "[-c]\n[   two, spaces; and | pipes   ]\n", "2\n"},
       // Nothing at all: the interpreter alone, as for an interactive start.
       {"", "", "0\n"},
+      // A text that begins like an option comes after the end of the options.
+      {"-x; exit", "[-c]\n[--]\n[-x; exit]\n", "3\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
@@ -138,6 +140,22 @@ TEST(CommandsEndToEnd, TheInterpreterGetsDashCAndTheTextUnchanged) {
     EXPECT_EQ(read_file(dir.path() / "ARGV.OUT"), c.argv);
     EXPECT_EQ(read_file(dir.path() / "ARGC.OUT"), c.argc);
   }
+}
+
+TEST(CommandsEndToEnd, ALineThatBeginsLikeAnOptionIsRunAsACommand) {
+  TempDir dir;
+  dir.write_file("LORAMENU.CMD",
+                 command_file({"Minus,-x; touch MINUS.OUT,1", "Plus,+x; touch PLUS.OUT,1"}));
+  TmuxSession session(program_using_sh(dir));
+  const Screen golden = start_menu(session);
+  session.send_keys("Enter");
+  ASSERT_TRUE(wait_for_file(dir.path() / "MINUS.OUT"));
+  ASSERT_TRUE(menu_back(session, golden));
+  ASSERT_TRUE(move_to_slot(session, 1));
+  session.send_keys("Enter");
+  ASSERT_TRUE(wait_for_file(dir.path() / "PLUS.OUT"));
+  ASSERT_TRUE(menu_back(session, golden));
+  EXPECT_TRUE(leave(session));
 }
 
 TEST(CommandsEndToEnd, ALowerCaseComspecIsNotTheInterpreter) {

@@ -226,6 +226,11 @@ TEST(ActionsProgram, CommandLinesGoToTheInterpreterUnchanged) {
       {{"COMSPECX=/no"}, "x", {"/bin/sh", "-c", "x"}},
       {{}, "", {"/bin/sh"}},
       {{}, std::string(124, 'a'), {"/bin/sh", "-c", std::string(124, 'a')}},
+      // Texts that look like options are ended off from them.
+      {{}, "-x; touch RAN", {"/bin/sh", "-c", "--", "-x; touch RAN"}},
+      {{"COMSPEC=/bin/bash"}, "+o posix", {"/bin/bash", "-c", "--", "+o posix"}},
+      {{}, " -x", {"/bin/sh", "-c", " -x"}},
+      {{}, "x -- -y", {"/bin/sh", "-c", "x -- -y"}},
   };
   for (const Case& c : cases) {
     FakeHost fake;
