@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
 
   host::install_signal_handlers();
   host::RealTerminal terminal;
+  if (!terminal.found())
+    std::fputs("loramenu: no terminal to draw on; running without a screen\n", stderr);
   Keyboard keyboard;
   const bool redirected = !isatty(STDIN_FILENO);
   keyboard.set_redirected(redirected);

@@ -60,6 +60,43 @@ void KeyReader::resume() {
   poke();
 }
 
+void KeyReader::set_child(pid_t child) {
+  child_.store(child);
+  // A request that came as the command started may have found no command
+  // to pass it to yet. Told twice, a command ends as it would once.
+  if (const int signo = termination_.load(); signo != 0 && child != 0) kill(child, signo);
+}
+
+unsigned KeyReader::command_news() const {
+  std::lock_guard lock(news_mutex_);
+  return news_count_;
+}
+
+void KeyReader::wait_for_command_news(unsigned seen) {
+  std::unique_lock lock(news_mutex_);
+  news_.wait(lock, [&] { return news_count_ != seen; });
+}
+
+void KeyReader::tell_command_news() {
+  {
+    std::lock_guard lock(news_mutex_);
+    ++news_count_;
+  }
+  news_.notify_all();
+}
+
+void KeyReader::terminate(int signo) {
+  if (signo == SIGHUP) terminal_.note_gone();
+  termination_.store(signo);
+  if (const pid_t child = child_.load(); child != 0) {
+    kill(child, signo);
+    // A stopped command would not see the hang-up until continued.
+    if (signo == SIGHUP) kill(child, SIGCONT);
+  }
+  keyboard_.wake();
+  tell_command_news();
+}
+
 void KeyReader::handle_signal(int signo) {
   switch (signo) {
     case SIGINT: keyboard_.break_pressed(); break;
@@ -74,12 +111,7 @@ void KeyReader::handle_signal(int signo) {
     case SIGQUIT:
     case SIGUSR1:
     case SIGUSR2:
-    case SIGALRM:
-      if (signo == SIGHUP) terminal_.note_gone();
-      termination_.store(signo);
-      if (const pid_t child = child_.load(); child != 0) kill(child, signo);
-      keyboard_.wake();
-      break;
+    case SIGALRM: terminate(signo); break;
     case SIGTSTP:
       // While a command runs, it is the command's stop; the wait for it
       // sees the stop and follows.
@@ -93,6 +125,7 @@ void KeyReader::handle_signal(int signo) {
       terminal_.note_resize();
       keyboard_.wake();
       break;
+    case SIGCHLD: tell_command_news(); break;
     default: break;
   }
 }
@@ -111,9 +144,7 @@ void KeyReader::read_terminal() {
     }
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal is gone: nothing more will come from it.
-    terminal_.note_gone();
-    termination_.store(SIGHUP);
-    keyboard_.wake();
+    terminate(SIGHUP);
   }
 }
 
@@ -149,10 +180,14 @@ void KeyReader::run() {
     fds[count++] = {wake_[0], POLLIN, 0};
     const nfds_t signal_slot = count;
     if (signals >= 0) fds[count++] = {signals, POLLIN, 0};
+    // The terminal is watched even while a command owns it: its going away
+    // is news then too.
     nfds_t terminal_slot = 99, input_slot = 99;
-    if (!paused && terminal_.attached()) {
+    bool reading_terminal = false;
+    if (terminal_.attached()) {
+      reading_terminal = !paused;
       terminal_slot = count;
-      fds[count++] = {terminal_.fd(), POLLIN, 0};
+      fds[count++] = {terminal_.fd(), static_cast<short>(reading_terminal ? POLLIN : 0), 0};
     }
     if (!paused && input_fd_ >= 0 && !input_done_ && keyboard_.input_wanted()) {
       input_slot = count;
@@ -176,7 +211,12 @@ void KeyReader::run() {
       while ((n = ::read(signals, signos, sizeof signos)) > 0)
         for (ssize_t i = 0; i < n; ++i) handle_signal(signos[i]);
     }
-    if (terminal_slot < count && fds[terminal_slot].revents) read_terminal();
+    if (terminal_slot < count && fds[terminal_slot].revents) {
+      if (reading_terminal)
+        read_terminal();
+      else if (fds[terminal_slot].revents & (POLLHUP | POLLERR | POLLNVAL))
+        terminate(SIGHUP);
+    }
     if (input_slot < count && fds[input_slot].revents) read_input();
   }
 }

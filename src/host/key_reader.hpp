@@ -1,8 +1,9 @@
 // The thread that owns terminal input: it reads the terminal (and
 // redirected standard input), decodes keys and hands them to the keyboard
-// the moment they arrive, and turns the signal pipe into keyboard events
-// and termination requests. It can be paused while a command owns the
-// terminal, so that it never takes a key meant for the command.
+// the moment they arrive, and turns the signal pipe into keyboard events, termination requests and
+// news of the command. It can be paused while a command owns the terminal,
+// so that it never takes a key meant for the command; it still sees the
+// terminal go away.
 #pragma once
 
 #include <sys/types.h>
@@ -35,7 +36,13 @@ class KeyReader {
   int termination_signal() const { return termination_.load(); }
   // While a command runs, termination requests are passed on to it: a
   // process, or a process group as a negative number (as kill takes it).
-  void set_child(pid_t child) { child_.store(child); }
+  // One that came just before is passed on at once.
+  void set_child(pid_t child);
+  // A count that moves when the command may have changed state (ended,
+  // stopped) or the program has been asked to end; the wait for a command
+  // sleeps until it moves past what it saw.
+  unsigned command_news() const;
+  void wait_for_command_news(unsigned seen);
   // A stop was asked for from outside (SIGTSTP), or the program was
   // continued after a stop it did not make itself (SIGCONT).
   bool take_stop_request() { return stop_request_.exchange(false); }
@@ -44,6 +51,8 @@ class KeyReader {
  private:
   void run();
   void handle_signal(int signo);
+  void terminate(int signo);
+  void tell_command_news();
   void read_terminal();
   void read_input();
   void poke();
@@ -56,6 +65,9 @@ class KeyReader {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable changed_;
+  mutable std::mutex news_mutex_;
+  std::condition_variable news_;
+  unsigned news_count_ = 0;
   bool stop_ = false;
   bool pause_ = false;
   bool paused_ = false;

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <thread>
 
+#include "host/signals.hpp"
+
 extern char** environ;
 
 namespace loramenu::host {
@@ -96,20 +98,53 @@ void RealSystem::handle_pending_signals() {
 
 namespace {
 
-// The terminal's foreground goes to a process group; a change made from a
-// group that is not in the foreground would stop us with SIGTTOU.
-void give_foreground(int fd, pid_t group) {
-  if (fd < 0) return;
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
-  while (tcsetpgrp(fd, group) != 0 && errno == EINTR) {
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
+// glibc's posix_spawn flags and attributes, released however the start ends.
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { posix_spawnattr_init(&attr_); }
+  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  posix_spawnattr_t* get() { return &attr_; }
+
+ private:
+  posix_spawnattr_t attr_;
+};
 
 }  // namespace
+
+bool RealSystem::wait_for_command(pid_t child, pid_t job) {
+  for (;;) {
+    // Looked at before the wait, so that news that comes in between is not
+    // slept through.
+    const unsigned seen = reader_.command_news();
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG | WUNTRACED);
+    if (done < 0 && errno == EINTR) continue;
+    if (done < 0) return true;  // not ours to wait for any more
+    if (done == child && WIFSTOPPED(status)) {
+      const int stop = WSTOPSIG(status);
+      // Stopped for touching the terminal before it was handed over: it
+      // has it now.
+      if (job > 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
+        terminal_.give_foreground(job);
+        kill(-job, SIGCONT);
+        continue;
+      }
+      // Stopped by job control: stop with it, so that the shell sees the
+      // job stopped, and continue it with us.
+      kill(getpid(), SIGSTOP);
+      if (job > 0) terminal_.give_foreground(job);
+      kill(job > 0 ? -job : child, SIGCONT);
+      continue;
+    }
+    if (done == child) return true;
+    // A hang-up has been passed on to the command; one that ignores it
+    // would keep the program waiting for ever, its terminal gone.
+    if (reader_.termination_signal() == SIGHUP) return false;
+    reader_.wait_for_command_news(seen);
+  }
+}
 
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   // From before the terminal is given back until after it is taken again,
@@ -122,67 +157,52 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
+  SpawnAttributes attr;
   sigset_t defaults, empty;
   sigfillset(&defaults);
   sigdelset(&defaults, SIGKILL);
   sigdelset(&defaults, SIGSTOP);
   sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setsigdefault(attr.get(), &defaults);
+  posix_spawnattr_setsigmask(attr.get(), &empty);
   // The command is a job of its own, with the terminal's foreground: the
   // keyboard's signals reach it and not us, and a signal passed on reaches
   // everything it started, not only the interpreter.
-  const int terminal = terminal_.attached() ? terminal_.fd() : -1;
+  const bool own_group = terminal_.attached();
   short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-  if (terminal >= 0) {
-    posix_spawnattr_setpgroup(&attr, 0);
+  if (own_group) {
+    posix_spawnattr_setpgroup(attr.get(), 0);
     flags |= POSIX_SPAWN_SETPGROUP;
   }
-  posix_spawnattr_setflags(&attr, flags);
+  posix_spawnattr_setflags(attr.get(), flags);
 
-  StartResult result = StartResult::Ran;
-  {
-    pid_t child = 0;
-    const int rc = posix_spawn(&child, args[0], nullptr, &attr, args.data(), environ);
-    if (rc != 0) {
-      result = (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
-    } else {
-      const pid_t job = terminal >= 0 ? child : 0;
-      if (job > 0) give_foreground(terminal, job);
-      reader_.set_child(job > 0 ? -job : child);
-      for (;;) {
-        int status = 0;
-        const pid_t done = waitpid(child, &status, WUNTRACED);
-        if (done < 0 && errno == EINTR) continue;
-        if (done == child && WIFSTOPPED(status)) {
-          const int stop = WSTOPSIG(status);
-          // Stopped for touching the terminal before it was handed over:
-          // it has it now.
-          if (job > 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
-            give_foreground(terminal, job);
-            kill(-job, SIGCONT);
-            continue;
-          }
-          // Stopped by job control: stop with it, so that the shell sees
-          // the job stopped, and continue it with us.
-          kill(getpid(), SIGSTOP);
-          if (job > 0) give_foreground(terminal, job);
-          kill(job > 0 ? -job : child, SIGCONT);
-          continue;
-        }
-        break;
-      }
-      reader_.set_child(0);
-      if (job > 0) give_foreground(terminal, getpgrp());
-    }
+  pid_t child = 0;
+  const int rc = posix_spawn(&child, args[0], nullptr, attr.get(), args.data(), environ);
+  if (rc != 0) {
+    terminal_.take_back();
+    reader_.resume();
+    return (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
   }
-  posix_spawnattr_destroy(&attr);
-
+  const pid_t job = own_group ? child : 0;
+  if (job > 0) {
+    note_command_group(job);
+    terminal_.give_foreground(job);
+  }
+  reader_.set_child(job > 0 ? -job : child);
+  const bool ended = wait_for_command(child, job);
+  reader_.set_child(0);
+  note_command_group(0);
+  if (job > 0) terminal_.give_foreground(getpgrp());
+  if (!ended) {
+    // Hung up: the program goes, the command is left to its hang-up. The
+    // terminal stays with its settings from start, and the key reader
+    // stays away from it.
+    terminal_.give_back_from_command();
+    return StartResult::Ran;
+  }
   terminal_.take_back();
   reader_.resume();
-  return result;
+  return StartResult::Ran;
 }
 
 }  // namespace loramenu::host

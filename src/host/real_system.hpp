@@ -3,6 +3,8 @@
 // and taken back afterwards.
 #pragma once
 
+#include <sys/types.h>
+
 #include "host/key_reader.hpp"
 #include "host/real_terminal.hpp"
 #include "host/system.hpp"
@@ -22,6 +24,10 @@ class RealSystem final : public System {
   void handle_pending_signals() override;
 
  private:
+  // Until the command ends (true), following its stops; false when the
+  // program has been hung up and must not wait for it any longer.
+  bool wait_for_command(pid_t child, pid_t job);
+
   RealTerminal& terminal_;
   KeyReader& reader_;
 };

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -20,9 +21,11 @@ namespace {
 int saved_fd = -1;
 termios saved_settings{};
 std::atomic<bool> settings_saved{false};
-// Read by the crash handler: a plain flag, which a handler may read
+// Read by the crash handler: plain flags, which a handler may read
 // whatever it interrupted.
 volatile std::sig_atomic_t settings_changed = 0;
+// The foreground is a command's: a way out must take it back first.
+volatile std::sig_atomic_t foreground_away = 0;
 
 // Shown cursor with the terminal's own shape, colours reset.
 constexpr char restore_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h";
@@ -54,15 +57,27 @@ void write_all(int fd, const char* data, std::size_t size) {
 
 // A terminal setting change from a background process group would stop us
 // with SIGTTOU; the change is ours to make, so the signal is held off.
+class TtouHeldOff {
+ public:
+  TtouHeldOff() {
+    sigset_t block;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &block, &old_);
+  }
+  ~TtouHeldOff() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  TtouHeldOff(const TtouHeldOff&) = delete;
+  TtouHeldOff& operator=(const TtouHeldOff&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
 int set_settings(int fd, const termios& settings) {
-  sigset_t block, old;
-  sigemptyset(&block);
-  sigaddset(&block, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &block, &old);
+  const TtouHeldOff held_off;
   int rc;
   do rc = tcsetattr(fd, TCSADRAIN, &settings);
   while (rc < 0 && errno == EINTR);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return rc;
 }
 
@@ -79,10 +94,35 @@ void clear_nonblocking_everywhere(int fd) {
     if (isatty(standard)) clear_nonblocking(standard);
 }
 
+// The controlling terminal, else the terminal on standard input or output:
+// started with setsid the program has no controlling terminal, but it may
+// still sit in one. -1 when there is no terminal at all.
+int open_terminal(bool& controlling) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    controlling = true;
+    return fd;
+  }
+  for (int standard : {STDIN_FILENO, STDOUT_FILENO}) {
+    if (!isatty(standard)) continue;
+    // A descriptor of our own for reading and writing both, whatever the
+    // standard one was opened for; never made our controlling terminal.
+    char name[PATH_MAX];
+    if (ttyname_r(standard, name, sizeof name) == 0)
+      fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = fcntl(standard, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (fd >= 0) {
+      controlling = tcgetsid(fd) == getsid(0);
+      return fd;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 RealTerminal::RealTerminal() {
-  fd_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  fd_ = open_terminal(controlling_);
   if (fd_ >= 0 && tcgetattr(fd_, &saved_settings) == 0) {
     saved_fd = fd_;
     settings_saved.store(true);
@@ -125,7 +165,7 @@ void wait_for_foreground(int fd) {
 
 void RealTerminal::take_over() {
   if (fd_ < 0 || !settings_saved.load()) return;
-  wait_for_foreground(fd_);
+  if (controlling_) wait_for_foreground(fd_);
   termios raw = saved_settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -167,10 +207,38 @@ void RealTerminal::take_back() {
   write_all(fd_, reset_modes_sequence, sizeof reset_modes_sequence - 1);
 }
 
+void RealTerminal::give_back_from_command() {
+  if (fd_ < 0) return;
+  write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
+  clear_nonblocking_everywhere(fd_);
+  if (settings_saved.load()) set_settings(fd_, saved_settings);
+  settings_changed = 0;
+}
+
+void RealTerminal::give_foreground(pid_t group) {
+  if (fd_ < 0 || !controlling_) return;
+  const TtouHeldOff held_off;
+  // Marked before the command has it, so that a crash in between still
+  // takes it back.
+  if (group != getpgrp()) foreground_away = 1;
+  while (tcsetpgrp(fd_, group) != 0 && errno == EINTR) {
+  }
+  if (group == getpgrp()) foreground_away = 0;
+}
+
 LORAMENU_CRASH_PATH void RealTerminal::emergency_restore() {
-  if (saved_fd < 0 || settings_changed == 0) return;
-  // Straight to the kernel, past any wrapper a sanitizer puts around write;
-  // tcsetattr is a plain system call already.
+  if (saved_fd < 0) return;
+  // Straight to the kernel, past any wrapper a sanitizer puts around these
+  // calls; tcsetattr is a plain system call already. SIGTTOU stays held
+  // off: the program dies with this signal anyway, and a terminal change
+  // from the background would stop it instead.
+  const unsigned long ttou = 1ul << (SIGTTOU - 1);
+  syscall(SYS_rt_sigprocmask, SIG_BLOCK, &ttou, nullptr, sizeof ttou);
+  if (foreground_away != 0) {
+    const pid_t own = static_cast<pid_t>(syscall(SYS_getpgid, 0));
+    syscall(SYS_ioctl, saved_fd, TIOCSPGRP, &own);
+  }
+  if (settings_changed == 0) return;
   syscall(SYS_write, saved_fd, restore_sequence, sizeof restore_sequence - 1);
   tcsetattr(saved_fd, TCSANOW, &saved_settings);
 }

@@ -1,8 +1,11 @@
-// The controlling terminal: opened once at start, put into raw mode, given
-// the frames, and given back with the settings it had on every way out,
-// also from a signal or a crash. Without a terminal the program runs
+// The terminal: the controlling one, or without one (setsid) the terminal
+// on standard input or output. Opened once at start, put into raw mode,
+// given the frames, and given back with the settings it had on every way
+// out, also from a signal or a crash. Without a terminal the program runs
 // headless and nothing is drawn.
 #pragma once
+
+#include <sys/types.h>
 
 #include <atomic>
 #include <string_view>
@@ -30,6 +33,11 @@ class RealTerminal final : public TerminalOutput {
   unsigned resize_count() const override { return resizes_.load(); }
 
   int fd() const { return fd_; }
+  // No terminal at all was found: the program runs headless.
+  bool found() const { return fd_ >= 0; }
+  // The terminal is the program's controlling terminal, so job control
+  // applies: a foreground process group, stops for background access.
+  bool controlling() const { return controlling_; }
   void note_resize() { resizes_.fetch_add(1); }
   // The terminal has gone away (a hang-up, or it answers only with errors).
   void note_gone() { gone_.store(true); }
@@ -46,12 +54,22 @@ class RealTerminal final : public TerminalOutput {
   // After a command: raw mode again, and every mode a command may have left
   // behind put back to what the program draws with.
   void take_back();
+  // The program leaves while the command still runs (a hang-up it
+  // ignores): the settings found at start and a visible cursor once more,
+  // whatever the command has made of them.
+  void give_back_from_command();
+  // Gives the terminal's foreground to a process group (the command's, or
+  // the program's own back). Nothing on a terminal that is not the
+  // controlling one: there is no foreground there to give.
+  void give_foreground(pid_t group);
 
-  // Async-signal-safe: the settings found at start and a visible cursor.
+  // Async-signal-safe: the foreground back from a command that holds it,
+  // then the settings found at start and a visible cursor.
   LORAMENU_CRASH_PATH static void emergency_restore();
 
  private:
   int fd_ = -1;
+  bool controlling_ = false;
   bool raw_ = false;
   std::atomic<bool> gone_{false};
   std::atomic<unsigned> resizes_{0};

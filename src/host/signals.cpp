@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 
 #include "host/real_terminal.hpp"
@@ -14,6 +15,9 @@ namespace loramenu::host {
 namespace {
 
 int pipe_fds[2] = {-1, -1};
+// Lock-free, so that the crash handler may read it.
+std::atomic<pid_t> command_group{0};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 
 void on_signal(int signo) {
   const int saved_errno = errno;
@@ -28,6 +32,11 @@ void on_signal(int signo) {
 // program once the handler returns, and a second crash in here at once.
 LORAMENU_CRASH_PATH void on_crash(int signo) {
   RealTerminal::emergency_restore();
+  // Continued too, so that a stopped command sees the hang-up.
+  if (const pid_t group = command_group.load(std::memory_order_relaxed); group > 0) {
+    syscall(SYS_kill, -group, SIGHUP);
+    syscall(SYS_kill, -group, SIGCONT);
+  }
   syscall(SYS_tgkill, syscall(SYS_getpid), syscall(SYS_gettid), signo);
 }
 
@@ -42,8 +51,8 @@ void catch_signal(int signo, void (*handler)(int), int flags) {
   sigaction(signo, &action, nullptr);
 }
 
-constexpr int piped_signals[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT,
-                                 SIGUSR1, SIGUSR2,  SIGALRM, SIGTSTP, SIGCONT};
+constexpr int piped_signals[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
+                                 SIGUSR2, SIGALRM,  SIGTSTP, SIGCONT, SIGCHLD};
 
 sigset_t piped_set() {
   sigset_t set;
@@ -63,6 +72,10 @@ int install_signal_handlers() {
   // such as the program's own while it waits for a command.
   const sigset_t piped = piped_set();
   pthread_sigmask(SIG_BLOCK, &piped, nullptr);
+  // The end of a command wakes the wait for it. Taken even when it came
+  // ignored: ignored, the kernel would reap the command by itself and the
+  // wait could not tell when it ended.
+  signal(SIGCHLD, SIG_DFL);
   for (int signo : piped_signals) catch_signal(signo, on_signal, SA_RESTART);
   for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
     catch_signal(signo, on_crash, SA_RESETHAND);
@@ -77,6 +90,8 @@ void receive_piped_signals() {
   const sigset_t piped = piped_set();
   pthread_sigmask(SIG_UNBLOCK, &piped, nullptr);
 }
+
+void note_command_group(pid_t group) { command_group.store(group); }
 
 void end_by_signal(int signo) {
   signal(signo, SIG_DFL);

@@ -1,8 +1,10 @@
 // Signals reach the program through a pipe: each handler only writes the
 // signal's number to it (keeping errno), and the key reader's thread reads
-// it and acts. Crash signals give the terminal back and end the program by
-// the same signal.
+// it and acts. Crash signals give the terminal back, hang up a command
+// that runs, and end the program by the same signal.
 #pragma once
+
+#include <sys/types.h>
 
 namespace loramenu::host {
 
@@ -18,6 +20,10 @@ int signal_pipe();
 // The thread that reads the pipe takes the piped signals itself, so that
 // each is handled at once wherever the other threads are blocked.
 void receive_piped_signals();
+
+// The process group of the command that runs, or 0: a crash hangs it up,
+// since the program that waits for it is gone.
+void note_command_group(pid_t group);
 
 // Ends the program by signo, as its default action does.
 [[noreturn]] void end_by_signal(int signo);
