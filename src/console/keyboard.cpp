@@ -30,19 +30,72 @@ std::optional<ArrowEvent> arrow_of(const KeyText& key) {
 std::size_t index(ArrowEvent e) { return static_cast<std::size_t>(e); }
 }  // namespace
 
-void Keyboard::key_pressed(const KeyText& key) {
+std::optional<ArrowEvent> Keyboard::trapped_arrow(const KeyText& key, const Lock&) const {
+  const auto arrow = arrow_of(key);
+  if (arrow && events_[index(*arrow)].trapping != Trapping::Off) return arrow;
+  return std::nullopt;
+}
+
+void Keyboard::accept(const KeyText& key, const Lock& lock) {
+  if (const auto arrow = trapped_arrow(key, lock)) {
+    // Taken out of the key stream at once, whatever the program is doing.
+    events_[index(*arrow)].latch = true;
+  } else if (!redirected_) {
+    buffer_.push_back(key);
+  }
+  // With redirected input, terminal keys other than the trapped arrows go
+  // nowhere.
+}
+
+void Keyboard::keys_read(const std::vector<KeyText>& keys, bool continues_read) {
   {
     Lock lock(mutex_);
-    if (auto arrow = arrow_of(key); arrow && events_[index(*arrow)].trapping != Trapping::Off) {
-      // Taken out of the key stream at once, whatever the program is doing.
-      events_[index(*arrow)].latch = true;
-    } else if (!redirected_) {
-      buffer_.push_back(key);
-    } else {
-      return;  // with redirected input, terminal keys other than the trapped arrows go nowhere
+    if (!continues_read) latched_from_read_ = buffered_from_read_ = false;
+    for (const KeyText& key : keys) {
+      const bool arrow = trapped_arrow(key, lock).has_value();
+      // Behind a held key every key waits too, so that the order holds;
+      // so does all that follows an arrow, until the program has seen it;
+      // and an arrow must not overtake the keys of its own read.
+      if (!held_.empty() || latched_from_read_ || (arrow && buffered_from_read_)) {
+        held_.push_back(key);
+        continue;
+      }
+      accept(key, lock);
+      (arrow ? latched_from_read_ : buffered_from_read_) = true;
     }
   }
   arrived_.notify_all();
+}
+
+void Keyboard::release_held(const Lock& lock) {
+  latched_from_read_ = false;
+  while (!held_.empty()) {
+    const bool arrow = trapped_arrow(held_.front(), lock).has_value();
+    // An arrow goes on only after every key ahead of it has been taken, and
+    // never onto a latch not yet collected, where it would be lost.
+    if (arrow && (events_[0].latch || events_[1].latch || !buffer_.empty())) return;
+    accept(held_.front(), lock);
+    held_.pop_front();
+    if (arrow) {
+      latched_from_read_ = true;
+      return;
+    }
+  }
+}
+
+bool Keyboard::has_room() {
+  Lock lock(mutex_);
+  if (buffer_.size() + held_.size() < capacity) return true;
+  full_ = true;
+  return false;
+}
+
+void Keyboard::note_taken(const Lock&) {
+  // Room again once half of it is free, so that the reader is not woken
+  // for every key the program takes.
+  if (!full_ || buffer_.size() + held_.size() > capacity / 2) return;
+  full_ = false;
+  if (reader_hook_) reader_hook_();
 }
 
 void Keyboard::input_byte(std::uint8_t byte) {
@@ -95,7 +148,7 @@ bool Keyboard::source_has_key(const Lock&) const {
 
 bool Keyboard::ended(const Lock&) const { return redirected_ && input_.empty() && input_ended_; }
 
-std::optional<KeyText> Keyboard::take(Lock&) {
+std::optional<KeyText> Keyboard::take(Lock& lock) {
   if (redirected_) {
     if (input_.empty()) return std::nullopt;
     const std::uint8_t byte = input_.front();
@@ -105,18 +158,20 @@ std::optional<KeyText> Keyboard::take(Lock&) {
   if (buffer_.empty()) return std::nullopt;
   KeyText key = std::move(buffer_.front());
   buffer_.pop_front();
+  note_taken(lock);
   return key;
 }
 
 void Keyboard::block(Lock& lock) {
+  release_held(lock);
   const auto something_arrived = [&] {
     return woken_ || source_has_key(lock) || ended(lock) || events_[0].latch || events_[1].latch;
   };
   if (!something_arrived()) {
     const bool ask_for_input = redirected_ && !input_ended_ && !input_wanted_;
     if (redirected_ && !input_ended_) input_wanted_ = true;
+    if (ask_for_input && reader_hook_) reader_hook_();
     lock.unlock();
-    if (ask_for_input && input_wanted_hook_) input_wanted_hook_();
     if (before_wait_) before_wait_();
     lock.lock();
     if (idle_) {
@@ -174,7 +229,9 @@ KeyText Keyboard::read_key() {
 bool Keyboard::key_waiting() {
   Lock lock(mutex_);
   if (redirected_) return !input_.empty();
+  release_held(lock);
   while (!buffer_.empty() && !is_meaningful_key(buffer_.front())) buffer_.pop_front();
+  note_taken(lock);
   return !buffer_.empty();
 }
 
@@ -195,6 +252,7 @@ KeyText Keyboard::any_key() {
   redirected_ = was_redirected;
   KeyText key = std::move(buffer_.front());
   buffer_.pop_front();
+  note_taken(lock);
   return key;
 }
 
@@ -206,6 +264,8 @@ bool Keyboard::at_end_of_input() const {
 void Keyboard::flush() {
   Lock lock(mutex_);
   buffer_.clear();
+  held_.clear();
+  note_taken(lock);
 }
 
 void Keyboard::enqueue_if_ready(ArrowEvent event, const Lock&) {
@@ -256,6 +316,7 @@ std::optional<int> Keyboard::step_boundary(bool failure_being_handled) {
     e.pending = true;
     enqueue_if_ready(event, lock);
   }
+  release_held(lock);
   if (failure_being_handled || ready_.empty()) return std::nullopt;
   const ArrowEvent event = ready_.front();
   ready_.pop_front();
@@ -286,9 +347,9 @@ bool Keyboard::input_wanted() const {
   return input_wanted_;
 }
 
-void Keyboard::set_input_wanted_hook(std::function<void()> hook) {
+void Keyboard::set_reader_hook(std::function<void()> hook) {
   Lock lock(mutex_);
-  input_wanted_hook_ = std::move(hook);
+  reader_hook_ = std::move(hook);
 }
 
 void Keyboard::set_idle_hook(std::function<void()> idle) {

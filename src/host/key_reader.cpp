@@ -26,7 +26,7 @@ KeyReader::~KeyReader() {
 
 void KeyReader::start() {
   if (thread_.joinable()) return;
-  keyboard_.set_input_wanted_hook([this] { poke(); });
+  keyboard_.set_reader_hook([this] { poke(); });
   thread_ = std::thread([this] { run(); });
 }
 
@@ -136,12 +136,14 @@ void KeyReader::read_terminal() {
   if (n > 0) {
     // Fed in small slices: the decoder makes room for a key per byte, and a
     // burst of held-down keys fed whole would leave the heap that much
-    // larger for good. How the bytes are split does not change the keys.
+    // larger for good. How the bytes are split does not change the keys,
+    // and the slices of a read stay one read for the keyboard.
     constexpr std::size_t slice = 64;
     for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += slice) {
       const std::size_t size = std::min(slice, static_cast<std::size_t>(n) - at);
-      for (const KeyText& key : decoder_.feed({bytes + at, size})) keyboard_.key_pressed(key);
+      keyboard_.keys_read(decoder_.feed({bytes + at, size}), at > 0 || read_was_full_);
     }
+    read_was_full_ = static_cast<std::size_t>(n) == sizeof bytes;
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     // The terminal is gone: nothing more will come from it.
     terminate(SIGHUP);
@@ -180,12 +182,13 @@ void KeyReader::run() {
     fds[count++] = {wake_[0], POLLIN, 0};
     const nfds_t signal_slot = count;
     if (signals >= 0) fds[count++] = {signals, POLLIN, 0};
-    // The terminal is watched even while a command owns it: its going away
-    // is news then too.
+    // The terminal is watched even when it is not read (a command owns it,
+    // or the keyboard is full and the kernel keeps the keys): its going
+    // away is news either way.
     nfds_t terminal_slot = 99, input_slot = 99;
     bool reading_terminal = false;
     if (terminal_.attached()) {
-      reading_terminal = !paused;
+      reading_terminal = !paused && keyboard_.has_room();
       terminal_slot = count;
       fds[count++] = {terminal_.fd(), static_cast<short>(reading_terminal ? POLLIN : 0), 0};
     }
@@ -193,11 +196,15 @@ void KeyReader::run() {
       input_slot = count;
       fds[count++] = {input_fd_, POLLIN, 0};
     }
-    const int timeout = decoder_.waiting() ? KeyDecoder::escape_timeout_ms : -1;
+    // A lone ESC is told from the start of a sequence by the silence after
+    // it. While the keyboard is full the rest of a sequence waits unread in
+    // the kernel: that is no silence.
+    const bool held_back = !paused && terminal_slot < count && !reading_terminal;
+    const int timeout = decoder_.waiting() && !held_back ? KeyDecoder::escape_timeout_ms : -1;
     const int ready = ::poll(fds, count, timeout);
     if (ready < 0) continue;
     if (ready == 0) {
-      for (const KeyText& key : decoder_.flush()) keyboard_.key_pressed(key);
+      keyboard_.keys_read(decoder_.flush(), true);
       continue;
     }
     if (fds[0].revents) {

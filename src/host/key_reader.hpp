@@ -1,6 +1,7 @@
 // The thread that owns terminal input: it reads the terminal (and
 // redirected standard input), decodes keys and hands them to the keyboard
-// the moment they arrive, and turns the signal pipe into keyboard events, termination requests and
+// the moment they arrive, as long as the keyboard has room for them, and
+// turns the signal pipe into keyboard events, termination requests and
 // news of the command. It can be paused while a command owns the terminal,
 // so that it never takes a key meant for the command; it still sees the
 // terminal go away.
@@ -68,6 +69,9 @@ class KeyReader {
   mutable std::mutex news_mutex_;
   std::condition_variable news_;
   unsigned news_count_ = 0;
+  // The last read of the terminal filled the buffer: more was waiting, and
+  // the next read goes on with the same keys.
+  bool read_was_full_ = false;
   bool stop_ = false;
   bool pause_ = false;
   bool paused_ = false;

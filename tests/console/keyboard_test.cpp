@@ -108,6 +108,105 @@ TEST(ArrowEvents, ModifiersMakeNoDifferenceToTheEvents) {
   EXPECT_EQ(kb.poll_key(), "");
 }
 
+// A script of reads and program actions, as the menu meets them: [..] is
+// one read of the terminal and (..) the rest of the read before, holding
+// D/U (arrows), E (RETURN) or letters; b a step boundary (a delivery is
+// recorded as the handler's number, and the handler turns trapping on
+// again, as the menu's does); p a poll (the key, v/^ for a free arrow, _
+// for nothing); -d trapping off for down.
+std::string run_reads(const std::string& script, Keyboard& kb) {
+  std::string seen;
+  std::vector<KeyText> read;
+  bool continues = false;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    const char c = script[i];
+    if (c == '[' || c == '(') {
+      read.clear();
+      continues = c == '(';
+    } else if (c == ']' || c == ')') {
+      kb.keys_read(read, continues);
+    } else if (c == 'b' && read.empty()) {
+      if (const auto handler = kb.step_boundary(false)) {
+        seen += std::to_string(*handler);
+        kb.arrow_trapping_on(ArrowEvent::Up);
+        kb.arrow_trapping_on(ArrowEvent::Down);
+      } else {
+        seen += '.';
+      }
+    } else if (c == 'p' && read.empty()) {
+      const KeyText key = kb.poll_key();
+      seen += key.empty() ? '_' : key == down ? 'v' : key == up ? '^' : key == "\r" ? 'E' : key[0];
+    } else if (c == '-') {
+      kb.arrow_trapping_off(script[++i] == 'u' ? ArrowEvent::Up : ArrowEvent::Down);
+    } else {
+      read.push_back(c == 'D' ? down : c == 'U' ? up : c == 'E' ? KeyText("\r") : KeyText(1, c));
+    }
+    if (c == ']' || c == ')') read.clear();
+  }
+  return seen;
+}
+
+TEST(ArrowEvents, PressesBundledInOneReadAreTakenOneAtATimeInOrder) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* seen;
+  } cases[] = {
+      {"four downs in one read move four times", "[DDDD]bbbbb", "1111."},
+      {"presses in separate reads still latch together", "[D][D]bb", "1."},
+      {"the rest of a cut read is paced too", "[D](D)bb", "11"},
+      {"down then up, in the order typed", "[DU]bbb", "10."},
+      {"keys after an arrow wait until it is delivered", "[DDE]pbpbpbp", "_1_1E._"},
+      {"an arrow waits for the keys ahead of it", "[xD]bpbbp", ".x.1_"},
+      {"RETURN ahead of the arrows is taken first", "[EDD]bp", ".E"},
+      {"held arrows turn ordinary once trapping is off", "[DDDx]b-dbppp", "1.vx_"},
+  };
+  for (const Case& c : cases) {
+    Keyboard kb;
+    kb.bind_arrow_event(ArrowEvent::Up, 0);
+    kb.bind_arrow_event(ArrowEvent::Down, 1);
+    kb.arrow_trapping_on(ArrowEvent::Up);
+    kb.arrow_trapping_on(ArrowEvent::Down);
+    EXPECT_EQ(run_reads(c.script, kb), c.seen) << c.name;
+  }
+}
+
+TEST(ArrowEvents, AWaitLetsHeldKeysGoOn) {
+  // RETURN acted on as the press came: trapping goes off, the press with
+  // it, and the key behind it must still reach the reads that follow.
+  Keyboard kb;
+  kb.bind_arrow_event(ArrowEvent::Down, 1);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  kb.keys_read({down, character_key('k')});
+  kb.arrow_trapping_off(ArrowEvent::Down);
+  EXPECT_EQ(kb.poll_key(), "");
+  kb.set_idle_hook([] { FAIL() << "the held key did not come"; });
+  EXPECT_EQ(kb.read_key(), "k");
+}
+
+TEST(Keyboard, AFullBufferRefusesMoreUntilHalfOfItIsTaken) {
+  Keyboard kb;
+  int hooked = 0;
+  kb.set_reader_hook([&] { ++hooked; });
+  std::vector<KeyText> keys;
+  for (std::size_t i = 0; i < Keyboard::capacity; ++i) keys.push_back(character_key('a' + i % 26));
+  ASSERT_TRUE(kb.has_room());
+  kb.keys_read(keys);
+  EXPECT_FALSE(kb.has_room());
+  // Nothing is dropped: whatever the reader had in hand still goes in.
+  kb.key_pressed(character_key('!'));
+  std::size_t taken = 0;
+  while (hooked == 0) {
+    ASSERT_EQ(kb.poll_key(), keys[taken]);
+    ++taken;
+  }
+  EXPECT_EQ(taken, Keyboard::capacity / 2 + 1);
+  EXPECT_TRUE(kb.has_room());
+  for (; taken < keys.size(); ++taken) ASSERT_EQ(kb.poll_key(), keys[taken]);
+  EXPECT_EQ(kb.poll_key(), "!");
+  EXPECT_EQ(hooked, 1);
+}
+
 TEST(Keyboard, PollReadAndDroppedKeys) {
   Keyboard kb;
   for (const KeyText& key : {extended_key(1), character_key(253), extended_key(59),
@@ -137,7 +236,7 @@ TEST(Keyboard, RedirectedInputIsAskedForOnlyWhenTheProgramWaits) {
   Keyboard kb;
   kb.set_redirected(true);
   int asked = 0, after = 0;
-  kb.set_input_wanted_hook([&] { ++asked; });
+  kb.set_reader_hook([&] { ++asked; });
   kb.set_wait_hooks(nullptr, [&] { ++after; });
   kb.set_idle_hook([&] {
     EXPECT_TRUE(kb.input_wanted());

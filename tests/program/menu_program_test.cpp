@@ -89,6 +89,35 @@ TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
   }
 }
 
+TEST(MenuProgram, ArrowsBundledInOneReadMoveOnceEach) {
+  const KeyText down = extended_key(ext::down), up = extended_key(ext::up);
+  const KeyText enter = character_key('\r');
+  struct Case {
+    std::vector<KeyText> read;
+    int slot;         // highlighted in the end, when nothing ran
+    const char* ran;  // the command RETURN ran
+  } cases[] = {
+      {{down, down, down, down}, 4, ""},
+      {{up, up, down}, 7, ""},
+      {{down, down, enter}, 0, "run 2"},
+      {{enter, down}, 0, "run 0"},
+  };
+  for (const Case& c : cases) {
+    FakeHost fake;
+    fake.command_file("Zero,run 0,1\r\nOne,run 1,1\r\nTwo,run 2,1\r\n");
+    fake.then([&] { fake.keyboard.keys_read(c.read); });
+    Program program(fake.host());
+    run_program(program);
+    EXPECT_EQ(highlighted_slot(program.screen()), c.slot) << c.ran;
+    if (*c.ran == '\0') {
+      EXPECT_TRUE(fake.system.runs.empty());
+    } else {
+      ASSERT_EQ(fake.system.runs.size(), 1u) << c.ran;
+      EXPECT_EQ(fake.system.runs[0].back(), c.ran);
+    }
+  }
+}
+
 TEST(MenuProgram, ManyArrowPressesNeverNest) {
   // Each delivery abandons the slot state it interrupts: a hundred thousand
   // of them in a row must not grow the stack.
