@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/keyboard.hpp"
+#include "control/command_line.hpp"
 #include "control/program.hpp"
 #include "host/key_reader.hpp"
 #include "host/real_file_service.hpp"
@@ -16,31 +17,12 @@
 #include "host/real_terminal.hpp"
 #include "host/signals.hpp"
 
-namespace {
-
-constexpr char help_text[] =
-    "Usage: loramenu\n"
-    "A full-screen menu of the programs and documents named in LORAMENU.CMD in the\n"
-    "current directory. Up and Down move the highlight, RETURN acts on it.\n";
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace loramenu;
 
-  // The program takes no arguments; these two answer and leave, any other
-  // is ignored.
-  if (argc > 1) {
-    const std::string arg = argv[1];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(help_text, stdout);
-      return 0;
-    }
-    if (arg == "--version") {
-      std::puts("loramenu " LORAMENU_VERSION);
-      return 0;
-    }
-  }
+  const CommandLine command_line = parse_command_line(argc, argv);
+  if (command_line.request != StartRequest::RunMenu)
+    return answer_command_line(command_line, stdout, stderr);
 
   // A standard stream that is closed at start must not become the first
   // file the program opens.

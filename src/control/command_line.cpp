@@ -1,0 +1,101 @@
+#include "control/command_line.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace loramenu {
+
+namespace {
+
+constexpr std::string_view usage = "Usage: loramenu [--help | --version]\n";
+
+constexpr std::string_view help_body =
+    "Shows the menu of the programs and documents named in LORAMENU.CMD in the\n"
+    "current directory: Up and Down move the highlight, RETURN acts on it.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "  -V, --version  print the version and exit\n"
+    "\n"
+    "The command file, the keys and the error numbers: man loramenu\n";
+
+constexpr std::string_view version = "loramenu " LORAMENU_VERSION "\n";
+
+CommandLine usage_error(std::string problem) {
+  return {StartRequest::UsageError, std::move(problem)};
+}
+
+// The request of a long option, or a usage error.
+CommandLine read_long_option(std::string_view arg) {
+  const std::string_view name = arg.substr(0, arg.find('='));
+  const bool valued = name.size() != arg.size();
+  StartRequest request;
+  if (name == "--help")
+    request = StartRequest::ShowHelp;
+  else if (name == "--version")
+    request = StartRequest::ShowVersion;
+  else
+    return usage_error("unknown option '" + std::string(arg) + "'");
+  if (valued) return usage_error("option '" + std::string(name) + "' takes no value");
+  return {request, {}};
+}
+
+// Every short option answers at once, so in a group ("-hV") the first
+// letter decides.
+CommandLine read_short_options(std::string_view arg) {
+  switch (arg[1]) {
+    case 'h': return {StartRequest::ShowHelp, {}};
+    case 'V': return {StartRequest::ShowVersion, {}};
+    default: return usage_error(std::string("unknown option '-") + arg[1] + "'");
+  }
+}
+
+// Writes the whole text and makes sure it left the process.
+bool write_all(std::FILE* stream, std::string_view text) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+         std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const argv[]) {
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (!option) return usage_error("unexpected argument '" + std::string(arg) + "'");
+    const CommandLine line =
+        arg.starts_with("--") ? read_long_option(arg) : read_short_options(arg);
+    if (line.request != StartRequest::RunMenu) return line;
+  }
+  return {};
+}
+
+std::string_view usage_line() { return usage; }
+
+std::string help_text() { return std::string(usage) + std::string(help_body); }
+
+int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err) {
+  std::string answer;
+  switch (line.request) {
+    case StartRequest::RunMenu: return 0;
+    case StartRequest::ShowHelp: answer = help_text(); break;
+    case StartRequest::ShowVersion: answer = version; break;
+    case StartRequest::UsageError:
+      write_all(err, "loramenu: " + line.problem + "\n" + std::string(usage));
+      return 2;
+  }
+  errno = 0;
+  if (write_all(out, answer)) return 0;
+  const int error = errno;
+  write_all(err, std::string("loramenu: cannot write to standard output: ") +
+                     (error != 0 ? std::strerror(error) : "write error") + "\n");
+  return 1;
+}
+
+}  // namespace loramenu

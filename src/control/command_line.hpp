@@ -1,0 +1,33 @@
+// The command line: what the arguments ask for, and the answers that need
+// no screen (the help, the version, a usage error). Starting the menu is
+// main.cpp's wiring; nothing here touches the terminal.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace loramenu {
+
+enum class StartRequest { RunMenu, ShowHelp, ShowVersion, UsageError };
+
+struct CommandLine {
+  StartRequest request = StartRequest::RunMenu;
+  // For a usage error, what is wrong, in the words of the message.
+  std::string problem;
+};
+
+// Options are read left to right as Unix tools read them: the first one
+// that answers or is wrong decides, "--" ends the options, and short ones
+// may be given together ("-hV").
+CommandLine parse_command_line(int argc, const char* const argv[]);
+
+std::string_view usage_line();
+std::string help_text();
+
+// Answers a request other than RunMenu and returns the exit status: 0 once
+// answered, 2 for a usage error, 1 when the answer could not be written
+// (a full disk, a closed pipe), which is said on `err`.
+int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err);
+
+}  // namespace loramenu

@@ -1,0 +1,128 @@
+#include "control/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace loramenu {
+namespace {
+
+CommandLine parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "loramenu");
+  return parse_command_line(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
+  using R = StartRequest;
+  const struct {
+    std::vector<const char*> args;
+    StartRequest request;
+    std::string problem;
+  } cases[] = {
+      {{}, R::RunMenu, ""},
+      {{"--"}, R::RunMenu, ""},
+      {{"--help"}, R::ShowHelp, ""},
+      {{"-h"}, R::ShowHelp, ""},
+      {{"--version"}, R::ShowVersion, ""},
+      {{"-V"}, R::ShowVersion, ""},
+      // The first option that answers or is wrong decides.
+      {{"--version", "--help"}, R::ShowVersion, ""},
+      {{"-Vh"}, R::ShowVersion, ""},
+      {{"-hx"}, R::ShowHelp, ""},
+      {{"--help", "--nope"}, R::ShowHelp, ""},
+      {{"--nope", "--help"}, R::UsageError, "unknown option '--nope'"},
+      {{"--x"}, R::UsageError, "unknown option '--x'"},
+      {{"-x"}, R::UsageError, "unknown option '-x'"},
+      {{"-xh"}, R::UsageError, "unknown option '-x'"},
+      {{"-v"}, R::UsageError, "unknown option '-v'"},
+      {{"--Help"}, R::UsageError, "unknown option '--Help'"},
+      {{"--vers"}, R::UsageError, "unknown option '--vers'"},
+      {{"---help"}, R::UsageError, "unknown option '---help'"},
+      {{"--help=yes"}, R::UsageError, "option '--help' takes no value"},
+      {{"--version="}, R::UsageError, "option '--version' takes no value"},
+      {{"--nope=1"}, R::UsageError, "unknown option '--nope=1'"},
+      // The program takes no operands yet.
+      {{"docs"}, R::UsageError, "unexpected argument 'docs'"},
+      {{"-"}, R::UsageError, "unexpected argument '-'"},
+      {{""}, R::UsageError, "unexpected argument ''"},
+      {{"--", "--help"}, R::UsageError, "unexpected argument '--help'"},
+      {{"docs", "--help"}, R::UsageError, "unexpected argument 'docs'"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(" '") + a + "'";
+    const CommandLine line = parse(c.args);
+    EXPECT_EQ(line.request, c.request) << shown;
+    EXPECT_EQ(line.problem, c.problem) << shown;
+  }
+}
+
+// The two streams an answer is written to, read back as strings.
+struct Streams {
+  char* out_text = nullptr;
+  char* err_text = nullptr;
+  std::size_t out_size = 0, err_size = 0;
+  std::FILE* out = open_memstream(&out_text, &out_size);
+  std::FILE* err = open_memstream(&err_text, &err_size);
+
+  int answer(const CommandLine& line) {
+    const int status = answer_command_line(line, out, err);
+    finish();
+    return status;
+  }
+  void finish() {
+    std::fclose(out);
+    std::fclose(err);
+    out = err = nullptr;
+  }
+  std::string out_string() const { return out_text ? out_text : ""; }
+  std::string err_string() const { return err_text ? err_text : ""; }
+  ~Streams() {
+    if (out) std::fclose(out);
+    if (err) std::fclose(err);
+    std::free(out_text);
+    std::free(err_text);
+  }
+};
+
+TEST(CommandLine, AnswersOnStandardOutput) {
+  Streams help;
+  EXPECT_EQ(help.answer(parse({"--help"})), 0);
+  EXPECT_EQ(help.out_string(), help_text());
+  EXPECT_EQ(help.err_string(), "");
+  EXPECT_TRUE(help_text().starts_with(usage_line()));
+  for (const char* listed : {"-h, --help", "-V, --version", "man loramenu"})
+    EXPECT_NE(help_text().find(listed), std::string::npos) << listed;
+
+  Streams version;
+  EXPECT_EQ(version.answer(parse({"-V"})), 0);
+  EXPECT_EQ(version.out_string(), "loramenu " LORAMENU_VERSION "\n");
+  EXPECT_EQ(version.err_string(), "");
+}
+
+TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
+  Streams s;
+  EXPECT_EQ(s.answer(parse({"--x"})), 2);
+  EXPECT_EQ(s.out_string(), "");
+  EXPECT_EQ(s.err_string(), "loramenu: unknown option '--x'\n" + std::string(usage_line()));
+}
+
+TEST(CommandLine, AnswerThatCannotBeWrittenExitsOne) {
+  for (const char* option : {"--help", "--version"}) {
+    std::FILE* full = std::fopen("/dev/full", "w");
+    ASSERT_NE(full, nullptr);
+    Streams s;
+    EXPECT_EQ(answer_command_line(parse({option}), full, s.err), 1) << option;
+    std::fclose(full);
+    s.finish();
+    EXPECT_EQ(s.err_string(),
+              "loramenu: cannot write to standard output: No space left on device\n")
+        << option;
+  }
+}
+
+}  // namespace
+}  // namespace loramenu

@@ -1,0 +1,64 @@
+#!/bin/sh
+# The real binary's command line: each case gives the arguments, the exit
+# status, and what standard output and standard error must hold; none of
+# them may start the menu.
+#
+#   command_line_test.sh LORAMENU VERSION
+set -u
+loramenu=$1; version=$2
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+usage="Usage: loramenu [--help | --version]"
+
+# check NAME STATUS OUT ERR -- ARGS...: OUT and ERR are the exact texts, or
+# after a "+" lines that must each be found in it.
+check() {
+  name=$1; status=$2; out=$3; err=$4; shift 5
+  "$loramenu" "$@" <"$tmp/keys" >"$tmp/out" 2>"$tmp/err"
+  got=$?
+  [ "$got" -eq "$status" ] || fail "$name: status $got, expected $status"
+  for stream in out err; do
+    eval "want=\$$stream"
+    text=$(cat "$tmp/$stream")
+    case "$want" in
+      +*)
+        while IFS= read -r line; do
+          grep -qF -- "$line" "$tmp/$stream" || fail "$name: standard $stream lacks '$line': '$text'"
+        done <<LINES
+${want#+}
+LINES
+        ;;
+      *) [ "$text" = "$want" ] || fail "$name: standard $stream is '$text', expected '$want'" ;;
+    esac
+  done
+}
+# Keys that would leave the menu at once, should an argument start it.
+printf 'q' >"$tmp/keys"
+
+check unknown-long 2 "" "loramenu: unknown option '--nope'
+$usage" -- --nope
+check unknown-short 2 "" "loramenu: unknown option '-x'
+$usage" -- -x
+check operand 2 "" "loramenu: unexpected argument 'docs'
+$usage" -- docs
+check help 0 "+$usage
+  -h, --help
+  -V, --version
+man loramenu" "" -- --help
+check help-short 0 "+$usage" "" -- -h
+check version 0 "loramenu $version" "" -- --version
+check version-short 0 "loramenu $version" "" -- -V
+
+# An answer that cannot be written is an error, not a silent success.
+for option in --help --version; do
+  "$loramenu" "$option" >/dev/full 2>"$tmp/err"; got=$?
+  [ "$got" -eq 1 ] || fail "$option >/dev/full: status $got"
+  grep -q "^loramenu: cannot write to standard output: " "$tmp/err" ||
+    fail "$option >/dev/full: no message: $(cat "$tmp/err")"
+  "$loramenu" "$option" >&- 2>/dev/null; got=$?
+  [ "$got" -eq 1 ] || fail "$option with standard output closed: status $got"
+done
+
+[ "$failures" -eq 0 ] && echo "command line: all cases passed"
+exit "$failures"
