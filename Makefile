@@ -1,75 +1,95 @@
 # The front door: `make run` starts LORAMENU on the bundled collection,
-# `make test` builds everything and runs every test. Both install what is
-# missing on Debian first.
+# `make test` builds everything and runs every test. Each target first
+# installs what it needs and is missing (tools/install-deps, on Debian), then
+# configures its build directory from CMakePresets.json (tools/configure).
 
-BUILD      ?= build
-GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
-JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
-CMAKE_ARGS ?=
+BUILD        ?= build
+SAN_BUILD    ?= build-asan
+TSAN_BUILD   ?= build-tsan
+JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_ARGS   ?=
+FUZZ_SECONDS ?= 300
+# make install PREFIX=/some/where; without it, the prefix the build was
+# configured with (/usr/local unless CMAKE_ARGS said otherwise).
+PREFIX       ?=
 
-.PHONY: all build run test unit e2e bench fuzz sanitize deps install clean
+.PHONY: all build run test tested unit e2e sanitize fuzz bench install package lint format deps clean
 
 all: build
 
-deps:
-	@tools/install-deps
-
-$(BUILD)/build.ninja $(BUILD)/Makefile:
-	@tools/install-deps
-	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS)
-
-build: | $(BUILD)/build.ninja
+# The program alone: the compiler, CMake and (where it can be had) ninja.
+build:
+	@tools/install-deps build
+	@tools/configure default $(BUILD) -DLORAMENU_TESTS?=OFF $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	cd examples/collection && ../../$(BUILD)/loramenu
+	cd examples/collection && $(abspath $(BUILD))/loramenu
+
+# The normal build with its tests.
+tested:
+	@tools/install-deps test
+	@tools/configure default $(BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(BUILD) -j $(JOBS)
 
 # Every test on the normal build, then again on the sanitizer builds (with
 # the fuzz targets' bounded runs on the address and undefined behaviour one).
-test: build
+test: tested
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
-	$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory sanitize
 
-SAN_BUILD  ?= build-asan
-TSAN_BUILD ?= build-tsan
-CLANG_ARGS := -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+unit: tested
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L unit
+
+e2e: tested
+	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L e2e
 
 sanitize:
-	@tools/install-deps clang
-	cmake -S . -B $(SAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) \
-	  -DLORAMENU_SANITIZE=address,undefined -DLORAMENU_FUZZ=ON >/dev/null
+	@tools/install-deps sanitize
+	@tools/configure asan $(SAN_BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) -j $(JOBS) --output-on-failure
-	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) -DLORAMENU_SANITIZE=thread >/dev/null
+	@tools/configure tsan $(TSAN_BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure
 
-FUZZ_SECONDS ?= 300
+# A longer run of every fuzz target, side by side; what they find stays in
+# $(SAN_BUILD)/fuzz/work for the next run.
 fuzz:
-	@tools/install-deps clang
-	cmake -S . -B $(SAN_BUILD) -G "$(GENERATOR)" $(CLANG_ARGS) \
-	  -DLORAMENU_SANITIZE=address,undefined -DLORAMENU_FUZZ=ON -DLORAMENU_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@tools/install-deps fuzz
+	@tools/configure asan $(SAN_BUILD) -DLORAMENU_TESTS?=OFF $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(SAN_BUILD) -L fuzz --output-on-failure -V | grep -E "stat::|Done|crash|ERROR|Passed|Failed"
-	cmake -S . -B $(SAN_BUILD) -DLORAMENU_FUZZ_SECONDS=20 >/dev/null
-
-unit: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L unit
-
-e2e: build
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L e2e
-
-install: build
-	cmake --install $(BUILD)
-
-clean:
-	rm -rf $(BUILD) build-*
+	LORAMENU_FUZZ_SECONDS=$(FUZZ_SECONDS) ctest --test-dir $(SAN_BUILD) -L fuzz -j $(JOBS) -V \
+	  --timeout $$(($(FUZZ_SECONDS) + 300))
 
 # The micro-benchmarks, then the table of LORAMENU side by side with dialog,
 # whiptail and less (installed first where missing).
-bench: | $(BUILD)/build.ninja
-	@tools/install-deps dialog whiptail less
-	cmake -S . -B $(BUILD) -DLORAMENU_BENCH=ON >/dev/null
+bench:
+	@tools/install-deps bench
+	@tools/configure default $(BUILD) -DLORAMENU_TESTS=ON -DLORAMENU_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target loramenu_bench loramenu_side_by_side loramenu
 	$(BUILD)/bench/loramenu_bench --benchmark_counters_tabular=true
 	$(BUILD)/bench/loramenu_side_by_side
+
+# DESTDIR, as usual, puts the tree under a staging directory.
+install: build
+	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix "$(PREFIX)")
+
+package: build
+	@tools/install-deps package
+	cd $(BUILD) && cpack
+
+# The manual page through both formatters' warnings.
+lint: build
+	@tools/install-deps lint
+	tests/scripts/man_page_test.sh $(BUILD)/doc/loramenu.1
+
+format:
+	@tools/install-deps format
+	find src tests fuzz bench -name '*.[ch]pp' -exec clang-format -i {} +
+
+deps:
+	@tools/install-deps build test bench sanitize package lint format
+
+clean:
+	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) build-*
