@@ -8,7 +8,8 @@ namespace loramenu {
 
 namespace {
 
-// Steps 5 to 8 of the load: the exit and about slots, the "*" fill, close.
+// The end of every load: the exit slot unless the file filled it, the about
+// slot, a "*" for every empty name, and the command file closed.
 void finish_load(CommandTable& table, InputFiles& files, StepControl& steps, bool all_read) {
   if (!all_read) {
     steps.step(loc::load_exit_slot);

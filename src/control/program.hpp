@@ -29,12 +29,16 @@ struct Host {
 };
 
 enum class RestartPoint {
-  ProgramStart,    // steps 1 to 8
-  FullRestart,     // steps 1 to 8, after a command could not be run
-  DisplayRestart,  // steps 3 to 8
-  ReloadRestart,   // steps 6 to 8
-  AfterLoad,       // steps 7 and 8: a failure reached the load's fallback late
-  MenuEntry,       // step 8
+  // Each point runs the start sequence from its place to the menu: clear the
+  // screen, install the error panel, reset the window, turn the arrows off,
+  // draw the banner and footer, load the command table, draw the menu frame,
+  // and enter the menu on slot 0.
+  ProgramStart,    // the whole sequence
+  FullRestart,     // the whole sequence, after a command could not be run
+  DisplayRestart,  // from the window reset on: after a command or the viewer
+  ReloadRestart,   // from the load on: after the error panel
+  AfterLoad,       // the frame and the menu: a failure reached the load's fallback late
+  MenuEntry,       // the menu alone: after the about panel or a notice
   SlotState,       // the menu with a slot highlighted, entered by an arrow event
 };
 
