@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
       const std::size_t tilde = alias.rfind('~', end);
       if (tilde == std::string::npos || tilde == 0 || tilde > 6 || tilde + 1 == end)
         __builtin_trap();
-      for (std::size_t i = tilde + 1; i < end; ++i)
-        if (alias[i] < '0' || alias[i] > '9') __builtin_trap();
+      for (std::size_t d = tilde + 1; d < end; ++d)
+        if (alias[d] < '0' || alias[d] > '9') __builtin_trap();
     } else if (!forms[i].name.empty()) {
       __builtin_trap();
     }
