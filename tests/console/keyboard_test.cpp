@@ -189,7 +189,8 @@ TEST(Keyboard, AFullBufferRefusesMoreUntilHalfOfItIsTaken) {
   int hooked = 0;
   kb.set_reader_hook([&] { ++hooked; });
   std::vector<KeyText> keys;
-  for (std::size_t i = 0; i < Keyboard::capacity; ++i) keys.push_back(character_key('a' + i % 26));
+  for (std::size_t i = 0; i < Keyboard::capacity; ++i)
+    keys.push_back(character_key(static_cast<std::uint8_t>('a' + i % 26)));
   ASSERT_TRUE(kb.has_room());
   kb.keys_read(keys);
   EXPECT_FALSE(kb.has_room());

@@ -86,7 +86,9 @@ TEST(BundledKeys, ArrowsInOneReadAreTakenOneAtATimeInTheOrderTyped) {
     TmuxSession session(program_using_sh(dir));
     start_menu(session);
     session.send_keys(c.keys);
-    if (*c.ran != '\0') ASSERT_TRUE(wait_for_file(dir.path() / "RAN.OUT"));
+    if (*c.ran != '\0') {
+      ASSERT_TRUE(wait_for_file(dir.path() / "RAN.OUT"));
+    }
     EXPECT_TRUE(settles_on(session, c.settles_on));
     EXPECT_EQ(read_file(dir.path() / "RAN.OUT"), c.ran);
   }
