@@ -34,6 +34,21 @@ constexpr bool sanitized = __has_feature(address_sanitizer) || __has_feature(thr
 constexpr bool sanitized = false;
 #endif
 
+// Up twice to the exit entry, and RETURN: the program ends with 0.
+::testing::AssertionResult leave_from_slot_0(TmuxSession& session) {
+  for (const int slot : {7, 6}) {
+    session.send_keys("Up");
+    if (auto moved = session.wait_until([slot](const Screen& s) { return highlighted(s, slot); },
+                                        "slot " + std::to_string(slot));
+        !moved)
+      return moved;
+  }
+  session.send_keys("Enter");
+  if (const std::optional<int> status = session.wait_exit(); status != 0)
+    return ::testing::AssertionFailure() << "the program did not end with 0";
+  return ::testing::AssertionSuccess();
+}
+
 // Six entries, each noting its slot number in RAN.OUT.
 std::string numbered_entries() {
   std::vector<std::string> records;
@@ -199,12 +214,7 @@ TEST(TypeAhead, AFloodOfKeysWhileTheViewerIsBusyCostsNoMemoryAndLosesNoKey) {
 
   session.send_keys("q");
   start_menu(session);
-  session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 7); }, "slot 7"));
-  session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 6); }, "slot 6"));
-  session.send_keys("Enter");
-  EXPECT_EQ(session.wait_exit(), 0);
+  EXPECT_TRUE(leave_from_slot_0(session));
   EXPECT_EQ(session.stty_after(), session.stty_before());
 }
 
@@ -224,12 +234,7 @@ TEST(NoControllingTerminal, TheTerminalOnStandardInputIsUsed) {
   session.send_keys("Enter");
   ASSERT_TRUE(wait_for_file(dir.path() / "RAN.OUT"));
   ASSERT_TRUE(wait_for_screen(session, golden, "the menu again"));
-  session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 7); }, "slot 7"));
-  session.send_keys("Up");
-  ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 6); }, "slot 6"));
-  session.send_keys("Enter");
-  EXPECT_EQ(session.wait_exit(), 0);
+  EXPECT_TRUE(leave_from_slot_0(session));
   EXPECT_EQ(session.stty_after(), session.stty_before());
   EXPECT_TRUE(session.modes_restored());
 }
