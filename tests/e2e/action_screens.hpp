@@ -42,7 +42,7 @@ bool same_cells(const Screen& a, const Screen& b, int first_row = 1, int last_ro
                                            std::string_view what,
                                            Timeout timeout = default_timeout);
 
-// From slot 0, one Down at a time: two presses in one read may count once.
+// From slot 0, one Down at a time, each move waited for before the next.
 ::testing::AssertionResult move_to_slot(TmuxSession& session, int slot);
 
 using MessageLines = std::array<std::string, 4>;
