@@ -8,23 +8,32 @@ Console::Console(host::TerminalOutput& terminal) : terminal_(terminal) {
 }
 
 void Console::present() {
+  if (!terminal_.attached()) {
+    bell_owed_ = false;
+    return;
+  }
+  std::string bytes;
   // Once a text has gone out through the console output the program is
   // ending: a frame now would paint over that text while the program waits
   // for the key that lets it go.
-  if (!terminal_.attached() || direct_output_) return;
-  if (const unsigned resizes = terminal_.resize_count(); resizes != resizes_seen_) {
-    resizes_seen_ = resizes;
-    renderer_.invalidate();
+  if (!direct_output_) {
+    if (const unsigned resizes = terminal_.resize_count(); resizes != resizes_seen_) {
+      resizes_seen_ = resizes;
+      renderer_.invalidate();
+    }
+    const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_};
+    bytes = renderer_.render(screen_, cursor, terminal_.size());
   }
-  const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_};
-  const std::string bytes = renderer_.render(screen_, cursor, terminal_.size());
+  // One bell, after what was drawn before it, however many beeps the frame
+  // held: a file full of bell codes must not ring for minutes.
+  if (bell_owed_) bytes += '\a';
+  bell_owed_ = false;
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
 void Console::beep() {
   ++beeps_;
-  present();
-  if (terminal_.attached()) terminal_.write("\a");
+  bell_owed_ = true;
 }
 
 namespace {
@@ -52,6 +61,8 @@ void Console::console_output(std::string_view text) {
 
 void Console::finish(bool cursor_at_console) {
   if (!terminal_.attached()) return;
+  // A bell still owed after the console output rings before the program ends.
+  if (direct_output_) present();
   // A function-key line is not left behind for the shell.
   const bool function_keys = screen_.function_key_line();
   if (function_keys) screen_.set_function_key_line(false);

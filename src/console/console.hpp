@@ -1,7 +1,8 @@
 // The console: the screen model, the renderer and the terminal they draw
 // on. It decides when the model is shown (before every wait, before a
-// command, at the end), sounds the bell after what was drawn before it, and
-// sends the texts that go out through the system's console output.
+// command, at the end), sounds the bell once after the frame that held the
+// beeps, and sends the texts that go out through the system's console
+// output.
 #pragma once
 
 #include <string_view>
@@ -30,7 +31,9 @@ class Console : public BeepListener {
   // The terminal shows something else now: paint it all again.
   void invalidate() { renderer_.invalidate(); }
 
+  // Counts the beep; the bell rings with the next frame.
   void beep() override;
+  // Every beep the screen has made, rung or not.
   int beeps() const { return beeps_; }
 
   // Text through the system's console output: after the frame, from the
@@ -50,6 +53,7 @@ class Console : public BeepListener {
   CursorShape shape_ = CursorShape::Hidden;
   unsigned resizes_seen_ = 0;
   int beeps_ = 0;
+  bool bell_owed_ = false;      // a beep since the last frame presented
   bool direct_output_ = false;  // the console output has written; no frame follows
 };
 

@@ -229,9 +229,10 @@ TEST(PanelsEndToEnd, UnrecognisedKindNoticeFromSlotThree) {
   ASSERT_TRUE(wait_menu_on(session, 2));
   EXPECT_TRUE(slot_normal(session.capture(), 3));
 
-  // One bell before each of the notice's three writes.
+  // The notice beeps before each of its three writes, all in one frame:
+  // one bell, after the notice is drawn.
   leave_from(session, 2);
-  EXPECT_EQ(count_of(session.output_bytes(), "\a"), 3u);
+  EXPECT_EQ(count_of(session.output_bytes(), "\a"), 1u);
 }
 
 // Where "Redo from start" and the prompt go after a refused line: the row

@@ -302,7 +302,8 @@ TEST(ViewerEndToEnd, HostileBytesAreShownAsGlyphsAndNeverReachTheTerminal) {
   ASSERT_FALSE(out.empty());
   EXPECT_TRUE(follows_output_rule(out));
   const OutputScan scan = scan_output(out);
-  EXPECT_EQ(scan.bells, 5) << "one beep for each BEL before the end-of-data mark";
+  EXPECT_EQ(scan.bells, 1)
+      << "one bell for the page that held the five BELs before the end-of-data mark";
   // The one clear at start; a clear from the file would be a second.
   EXPECT_EQ(scan.clears, 1);
   EXPECT_EQ(scan.modes_resets, 0) << "no command ran, so nothing was put back after one";

@@ -2,6 +2,8 @@
 // error panel and its restarts, the viewer and the command runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/text_viewer.hpp"
 #include "support/fake_host.hpp"
 
@@ -19,6 +21,8 @@ std::string crlf_lines(const std::vector<std::string>& lines) {
   for (const std::string& line : lines) text += line + "\r\n";
   return text;
 }
+
+std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); }
 
 std::string numbered_lines(int count, int from = 1) {
   std::string text;
@@ -110,7 +114,12 @@ TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {
   EXPECT_EQ(rows_colours(s, 15, 30, 30), "eB");
   EXPECT_EQ(s.row_text(16).substr(29, 36), "         Hit RETURN to continue... *");
   EXPECT_EQ(rows_colours(s, 16, 65, 65), "fA*");
+  // Three beeps, one frame: the bell rings once, after the whole notice.
   EXPECT_EQ(program.console.beeps(), 3);
+  EXPECT_EQ(bells(fake.terminal.bytes), 1u);
+  EXPECT_EQ(fake.terminal.bytes.back(), '\a');
+  EXPECT_EQ(fake.terminal.shown.row_text(16).substr(29, 36),
+            "         Hit RETURN to continue... *");
 
   FakeHost back;
   back.command_file(sample_file);
@@ -143,6 +152,11 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   EXPECT_EQ(s.row_text(17).substr(24, 24), "Check for missing files.");
   EXPECT_EQ(s.row_text(19).substr(24, 26), "Hit RETURN to continue... ");
   EXPECT_EQ(program.failure.location, 5050);
+  // Two beeps before the prompt, one bell after the panel is drawn whole.
+  EXPECT_EQ(program.console.beeps(), 2);
+  EXPECT_EQ(bells(fake.terminal.bytes), 1u);
+  EXPECT_EQ(fake.terminal.bytes.back(), '\a');
+  EXPECT_EQ(fake.terminal.shown.row_text(8).substr(24, 9), "* ERROR *");
 
   FakeHost after;
   after.command_file(sample_file);

@@ -1,0 +1,82 @@
+// The console between the model and the terminal: when the bell rings.
+#include "console/console.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "support/fake_host.hpp"
+
+namespace loramenu {
+namespace {
+
+using testing::FakeTerminal;
+
+std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); }
+
+TEST(Console, BeepsRingOnceAfterTheFrameThatHeldThem) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  TextScreen& s = console.screen();
+  s.reset_window();
+  console.present();
+  terminal.bytes.clear();
+
+  // 960 bell codes in one page of text: one bell, after the page's cells.
+  std::string page;
+  for (int i = 0; i < 960; ++i) page += i % 60 == 0 ? "\a-" : "\a";
+  write_at(s, 7, 1, page + "end");
+  EXPECT_EQ(console.beeps(), 960);
+  EXPECT_EQ(terminal.bytes, "") << "nothing goes out before the frame";
+  console.present();
+  EXPECT_EQ(bells(terminal.bytes), 1u);
+  EXPECT_EQ(terminal.bytes.back(), '\a');
+  EXPECT_EQ(terminal.shown.row_text(7).substr(0, 19), "----------------end");
+
+  // A frame with no beep rings nothing; a beep with nothing drawn is just
+  // the bell.
+  terminal.bytes.clear();
+  write_at(s, 8, 1, "quiet");
+  console.present();
+  EXPECT_EQ(bells(terminal.bytes), 0u);
+  terminal.bytes.clear();
+  s.beep();
+  s.beep();
+  console.present();
+  EXPECT_EQ(terminal.bytes, "\a");
+  console.present();
+  EXPECT_EQ(terminal.bytes, "\a");
+  EXPECT_EQ(console.beeps(), 962);
+}
+
+TEST(Console, ABellOwedRingsBeforeTheConsoleOutputAndAtTheEnd) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  console.screen().beep();
+  console.console_output("*Break*");
+  const std::size_t bell = terminal.bytes.find('\a');
+  ASSERT_NE(bell, std::string::npos);
+  EXPECT_LT(bell, terminal.bytes.find("*Break*"));
+  EXPECT_EQ(bells(terminal.bytes), 1u);
+
+  // After the console output no frame is drawn, but a bell still rings.
+  console.screen().beep();
+  console.finish(false);
+  EXPECT_EQ(bells(terminal.bytes), 2u);
+  EXPECT_EQ(terminal.bytes.back(), '\a');
+}
+
+TEST(Console, NoTerminalNoBell) {
+  FakeTerminal terminal;
+  terminal.attached_ = false;
+  Console console(terminal);
+  console.screen().beep();
+  console.present();
+  console.finish(true);
+  EXPECT_EQ(terminal.bytes, "");
+  EXPECT_EQ(console.beeps(), 1);
+}
+
+}  // namespace
+}  // namespace loramenu
