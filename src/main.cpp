@@ -12,6 +12,7 @@
 #include "control/command_line.hpp"
 #include "control/program.hpp"
 #include "host/key_reader.hpp"
+#include "host/locale.hpp"
 #include "host/real_file_service.hpp"
 #include "host/real_system.hpp"
 #include "host/real_terminal.hpp"
@@ -46,6 +47,8 @@ int main(int argc, char** argv) {
   terminal.take_over();
   reader.start();
   Program program(Host{terminal, keyboard, files, system});
+  program.console.set_encoding(host::locale_uses_utf8() ? GlyphEncoding::Utf8
+                                                        : GlyphEncoding::SevenBit);
   const ProgramEnd end = program.run();
   program.console.finish(end.cursor_at_console);
   reader.stop();

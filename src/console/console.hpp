@@ -30,6 +30,8 @@ class Console : public BeepListener {
   CursorShape cursor_shape() const { return shape_; }
   // The terminal shows something else now: paint it all again.
   void invalidate() { renderer_.invalidate(); }
+  // UTF-8 glyphs, or 7-bit bytes for a terminal that is not UTF-8.
+  void set_encoding(GlyphEncoding encoding) { renderer_.set_encoding(encoding); }
 
   // Counts the beep; the bell rings with the next frame.
   void beep() override;

@@ -43,6 +43,78 @@ constexpr std::array<char32_t, 256> glyphs{
 };
 // clang-format on
 
+// The same 256 codes for a terminal that takes 7-bit bytes only. The line
+// glyphs, single and double alike, become the DEC lines of the same shape;
+// the three shades the DEC checkerboard; a half block the DEC line along its
+// edge. The DEC set also has a few other glyphs exactly (diamond, degree,
+// plus-minus, less-equal, greater-equal, pi, pound, centred dot); the rest
+// is the nearest ASCII letter or sign, or '?' where none comes near.
+constexpr SevenBitGlyph ascii(char ch) { return {ch, false}; }
+constexpr SevenBitGlyph dec(char ch) { return {ch, true}; }
+
+// clang-format off
+constexpr std::array<SevenBitGlyph, 256> seven_bit_glyphs{
+    // 0x00 to 0x1F: the pictures of the control codes (0 drawn blank).
+    //                 ☺           ☻           ♥         ♦           ♣           ♠         •
+    ascii(' '), ascii('?'), ascii('?'), ascii('?'), dec('`'), ascii('?'), ascii('?'), dec('~'),
+    //     ◘           ○           ◙           ♂           ♀           ♪           ♫           ☼
+    ascii('?'), ascii('o'), ascii('?'), ascii('?'), ascii('?'), ascii('?'), ascii('?'), ascii('*'),
+    //     ►           ◄           ↕           ‼           ¶           §           ▬           ↨
+    ascii('>'), ascii('<'), ascii('|'), ascii('!'), ascii('?'), ascii('?'), ascii('-'), ascii('|'),
+    //     ↑           ↓           →           ←         ∟           ↔           ▲           ▼
+    ascii('^'), ascii('v'), ascii('>'), ascii('<'), dec('m'), ascii('-'), ascii('^'), ascii('v'),
+    // 0x20 to 0x7F: ASCII as itself; the house for DEL has no likeness.
+    ascii(' '), ascii('!'), ascii('"'), ascii('#'), ascii('$'), ascii('%'), ascii('&'), ascii('\''),
+    ascii('('), ascii(')'), ascii('*'), ascii('+'), ascii(','), ascii('-'), ascii('.'), ascii('/'),
+    ascii('0'), ascii('1'), ascii('2'), ascii('3'), ascii('4'), ascii('5'), ascii('6'), ascii('7'),
+    ascii('8'), ascii('9'), ascii(':'), ascii(';'), ascii('<'), ascii('='), ascii('>'), ascii('?'),
+    ascii('@'), ascii('A'), ascii('B'), ascii('C'), ascii('D'), ascii('E'), ascii('F'), ascii('G'),
+    ascii('H'), ascii('I'), ascii('J'), ascii('K'), ascii('L'), ascii('M'), ascii('N'), ascii('O'),
+    ascii('P'), ascii('Q'), ascii('R'), ascii('S'), ascii('T'), ascii('U'), ascii('V'), ascii('W'),
+    ascii('X'), ascii('Y'), ascii('Z'), ascii('['), ascii('\\'), ascii(']'), ascii('^'), ascii('_'),
+    ascii('`'), ascii('a'), ascii('b'), ascii('c'), ascii('d'), ascii('e'), ascii('f'), ascii('g'),
+    ascii('h'), ascii('i'), ascii('j'), ascii('k'), ascii('l'), ascii('m'), ascii('n'), ascii('o'),
+    ascii('p'), ascii('q'), ascii('r'), ascii('s'), ascii('t'), ascii('u'), ascii('v'), ascii('w'),
+    //                                                                                         ⌂
+    ascii('x'), ascii('y'), ascii('z'), ascii('{'), ascii('|'), ascii('}'), ascii('~'), ascii('?'),
+    // 0x80 to 0xAF: accented letters without their accents, currency, punctuation.
+    //     Ç           ü           é           â           ä           à           å           ç
+    ascii('C'), ascii('u'), ascii('e'), ascii('a'), ascii('a'), ascii('a'), ascii('a'), ascii('c'),
+    //     ê           ë           è           ï           î           ì           Ä           Å
+    ascii('e'), ascii('e'), ascii('e'), ascii('i'), ascii('i'), ascii('i'), ascii('A'), ascii('A'),
+    //     É           æ           Æ           ô           ö           ò           û           ù
+    ascii('E'), ascii('a'), ascii('A'), ascii('o'), ascii('o'), ascii('o'), ascii('u'), ascii('u'),
+    //     ÿ           Ö           Ü           ¢         £           ¥           ₧           ƒ
+    ascii('y'), ascii('O'), ascii('U'), ascii('c'), dec('}'), ascii('Y'), ascii('P'), ascii('f'),
+    //     á           í           ó           ú           ñ           Ñ           ª           º
+    ascii('a'), ascii('i'), ascii('o'), ascii('u'), ascii('n'), ascii('N'), ascii('a'), ascii('o'),
+    //     ¿           ⌐           ¬           ½           ¼           ¡           «           »
+    ascii('?'), ascii('-'), ascii('-'), ascii('?'), ascii('?'), ascii('!'), ascii('<'), ascii('>'),
+    // 0xB0 to 0xDF: shades, box drawing, blocks.
+    //   ░         ▒         ▓         │         ┤         ╡         ╢         ╖
+    dec('a'), dec('a'), dec('a'), dec('x'), dec('u'), dec('u'), dec('u'), dec('k'),
+    //   ╕         ╣         ║         ╗         ╝         ╜         ╛         ┐
+    dec('k'), dec('u'), dec('x'), dec('k'), dec('j'), dec('j'), dec('j'), dec('k'),
+    //   └         ┴         ┬         ├         ─         ┼         ╞         ╟
+    dec('m'), dec('v'), dec('w'), dec('t'), dec('q'), dec('n'), dec('t'), dec('t'),
+    //   ╚         ╔         ╩         ╦         ╠         ═         ╬         ╧
+    dec('m'), dec('l'), dec('v'), dec('w'), dec('t'), dec('q'), dec('n'), dec('v'),
+    //   ╨         ╤         ╥         ╙         ╘         ╒         ╓         ╫
+    dec('v'), dec('w'), dec('w'), dec('m'), dec('m'), dec('l'), dec('l'), dec('n'),
+    //   ╪         ┘         ┌           █         ▄         ▌         ▐         ▀
+    dec('n'), dec('j'), dec('l'), ascii('#'), dec('s'), dec('x'), dec('x'), dec('o'),
+    // 0xE0 to 0xFF: Greek letters and mathematics (255 drawn blank).
+    //     α           ß           Γ         π           Σ           σ           µ           τ
+    ascii('a'), ascii('B'), ascii('?'), dec('{'), ascii('?'), ascii('o'), ascii('u'), ascii('t'),
+    //     Φ           Θ           Ω           δ           ∞           φ           ε           ∩
+    ascii('?'), ascii('?'), ascii('?'), ascii('d'), ascii('?'), ascii('?'), ascii('e'), ascii('?'),
+    //     ≡         ±         ≥         ≤           ⌠           ⌡           ÷           ≈
+    ascii('='), dec('g'), dec('z'), dec('y'), ascii('?'), ascii('?'), ascii('/'), ascii('~'),
+    //   °         ∙         ·           √           ⁿ           ²         ■           (blank)
+    dec('f'), dec('~'), dec('~'), ascii('?'), ascii('n'), ascii('2'), dec('`'), ascii(' '),
+};
+// clang-format on
+
 std::string encode(char32_t ch) {
   std::string out;
   if (ch < 0x80) {
@@ -72,6 +144,8 @@ const std::array<std::string, 256>& utf8_table() {
 char32_t cp437_glyph(std::uint8_t code) { return glyphs[code]; }
 
 std::string_view cp437_utf8(std::uint8_t code) { return utf8_table()[code]; }
+
+SevenBitGlyph cp437_seven_bit(std::uint8_t code) { return seven_bit_glyphs[code]; }
 
 std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<std::uint8_t>(ch);

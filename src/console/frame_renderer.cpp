@@ -24,6 +24,7 @@ void FrameRenderer::invalidate() {
   valid_ = false;
   cleared_ = false;
   attr_ = -1;
+  graphics_ = -1;
   row_ = col_ = 0;
   shape_known_ = false;
 }
@@ -67,6 +68,22 @@ void FrameRenderer::change_attribute(std::string& out, std::uint8_t attr) {
   attr_ = attr;
 }
 
+void FrameRenderer::select_graphics(std::string& out, bool graphics) {
+  if (graphics_ == (graphics ? 1 : 0)) return;
+  out += graphics ? "\x1b(0" : "\x1b(B";
+  graphics_ = graphics ? 1 : 0;
+}
+
+void FrameRenderer::put_glyph(std::string& out, std::uint8_t code) {
+  if (encoding_ == GlyphEncoding::Utf8) {
+    out += cp437_utf8(code);
+    return;
+  }
+  const SevenBitGlyph glyph = cp437_seven_bit(code);
+  select_graphics(out, glyph.graphics);
+  out += glyph.ch;
+}
+
 std::string FrameRenderer::too_small_notice(host::TerminalSize size) {
   return "LORAMENU needs a terminal of 80 x 25; this one is " + std::to_string(size.cols) + " x " +
          std::to_string(size.rows) + ".";
@@ -75,6 +92,7 @@ std::string FrameRenderer::too_small_notice(host::TerminalSize size) {
 std::string FrameRenderer::render_notice(host::TerminalSize size) {
   if (small_ && size.cols == notice_size_.cols && size.rows == notice_size_.rows) return {};
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
+  if (encoding_ == GlyphEncoding::SevenBit) select_graphics(out, false);
   std::string notice = too_small_notice(size);
   if (size.cols > 0 && notice.size() > static_cast<std::size_t>(size.cols))
     notice.resize(static_cast<std::size_t>(size.cols));
@@ -125,7 +143,7 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor,
       }
       move_to(out, r, c);
       change_attribute(out, cell.attr);
-      out += cp437_utf8(cell.code);
+      put_glyph(out, cell.code);
       shown = cell;
       // After the last column the terminal's wrap is pending; its cursor
       // position is no longer something to build on.
@@ -136,6 +154,9 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor,
     }
   }
   valid_ = true;
+  // Every frame ends in ASCII: what follows it (a text through the console
+  // output, the shell after the program) must not come out as lines.
+  if (graphics_ == 1) select_graphics(out, false);
 
   if (cursor.shape == CursorShape::Hidden) {
     const bool shown_before = !shape_known_ || shape_ != CursorShape::Hidden;

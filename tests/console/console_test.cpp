@@ -1,4 +1,5 @@
-// The console between the model and the terminal: when the bell rings.
+// The console between the model and the terminal: when the bell rings, and
+// what 7-bit output leaves of the texts sent through the console output.
 #include "console/console.hpp"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,27 @@ TEST(Console, NoTerminalNoBell) {
   console.finish(true);
   EXPECT_EQ(terminal.bytes, "");
   EXPECT_EQ(console.beeps(), 1);
+}
+
+TEST(Console, SevenBitOutputKeepsTheConsoleTextsAndTheEndInAscii) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  console.set_encoding(GlyphEncoding::SevenBit);
+  TextScreen& s = console.screen();
+  s.reset_window();
+  // A frame ending on a line glyph, then the texts of a break.
+  write_at(s, 1, 1, "\xc9\xcd\xbb", Ending::StayOnLine);
+  console.set_cursor_shape(CursorShape::Underline);
+  console.present();
+  console.set_cursor_shape(CursorShape::Hidden);
+  console.console_output("*Break*");
+  console.console_output("\r\nHit any key to return to system");
+  s.set_function_key_line(true);
+  console.finish(false);
+  EXPECT_TRUE(std::all_of(terminal.bytes.begin(), terminal.bytes.end(),
+                          [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
+  EXPECT_LT(terminal.bytes.rfind("\x1b(B"), terminal.bytes.find("*Break*"));
+  EXPECT_FALSE(terminal.shown.graphics_chosen());
 }
 
 }  // namespace

@@ -52,10 +52,13 @@ TEST(FrameRenderer, FirstFramePaintsEveryCellAfterOneClear) {
   const TextScreen s = busy_screen();
   FrameRenderer renderer;
   VirtualTerminal vt;
-  vt.apply(renderer.render(s, {}, fits));
+  const std::string bytes = renderer.render(s, {}, fits);
+  vt.apply(bytes);
   expect_terminal_shows(vt, s);
   EXPECT_EQ(vt.clears(), 1);
   EXPECT_FALSE(vt.cursor_visible());
+  // UTF-8 output never touches the terminal's character sets.
+  EXPECT_EQ(bytes.find("\x1b("), std::string::npos);
 }
 
 TEST(FrameRenderer, UnchangedFrameCostsNothing) {
@@ -177,6 +180,178 @@ TEST(FrameRenderer, InvalidateRepaintsEverything) {
   vt.apply("\x1b[5;5Hjunk");
   vt.apply(renderer.render(s, {}, fits));
   expect_terminal_shows(vt, s);
+}
+
+// 7-bit output, for terminals that are not UTF-8.
+
+// Colours f on b that give this attribute byte.
+void set_attribute(TextScreen& s, int attr) {
+  s.set_colours((attr & 15) + ((attr & 0x80) ? 16 : 0), (attr >> 4) & 7);
+}
+
+::testing::AssertionResult all_seven_bit(const std::string& bytes) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80)
+      return ::testing::AssertionFailure() << "byte " << i << " of " << bytes.size() << " is 0x"
+                                           << std::hex << int{static_cast<unsigned char>(bytes[i])};
+  return ::testing::AssertionSuccess();
+}
+
+TEST(FrameRendererSevenBit, EveryCodeIsOnePrintableAsciiCharacter) {
+  for (int code = 0; code < 256; ++code) {
+    const SevenBitGlyph g = cp437_seven_bit(static_cast<std::uint8_t>(code));
+    EXPECT_TRUE(g.ch >= 0x20 && g.ch < 0x7F) << code;
+    // Only the VT100's own graphics, which every emulator of it has.
+    if (g.graphics) {
+      EXPECT_TRUE(g.ch >= 0x60 && g.ch <= 0x7E) << code;
+    }
+    if (code >= 0x20 && code < 0x7F) {
+      EXPECT_EQ(g, (SevenBitGlyph{static_cast<char>(code), false}));
+    }
+  }
+}
+
+// Every code in every attribute, frame after frame, with the cursor hidden
+// and shown in both shapes: never a byte of 0x80 or above, each cell drawn
+// from the set its glyph belongs to, and each frame back in ASCII.
+TEST(FrameRendererSevenBit, NoByteOfEightBitsForAnyCodeOrAttribute) {
+  FrameRenderer renderer;
+  renderer.set_encoding(GlyphEncoding::SevenBit);
+  VirtualTerminal vt;
+  constexpr CursorShape shapes[] = {CursorShape::Hidden, CursorShape::Underline,
+                                    CursorShape::Block};
+  for (int attr = 0; attr < 256; ++attr) {
+    TextScreen s;
+    s.reset_window();
+    set_attribute(s, attr);
+    s.place_cursor(1, 1);
+    for (int i = 0; i < TextScreen::rows * TextScreen::cols; ++i)
+      s.put_glyph(static_cast<std::uint8_t>((i + attr) % 256));
+    const std::string bytes = renderer.render(s, {12, 40, shapes[attr % 3]}, fits);
+    ASSERT_TRUE(all_seven_bit(bytes)) << "attribute " << attr;
+    vt.apply(bytes);
+    ASSERT_TRUE(vt.violations().empty()) << vt.violations().front();
+    ASSERT_FALSE(vt.graphics_chosen()) << "attribute " << attr;
+    for (int r = 1; r <= TextScreen::rows; ++r) {
+      for (int c = 1; c <= TextScreen::cols; ++c) {
+        const Cell& cell = s.cell(r, c);
+        const SevenBitGlyph g = cp437_seven_bit(cell.code);
+        const auto& shown = vt.cell(r, c);
+        ASSERT_EQ(shown.graphics, g.graphics) << "code " << int{cell.code};
+        if (!g.graphics) {
+          ASSERT_EQ(shown.glyph, std::string(1, g.ch)) << "code " << int{cell.code};
+        }
+        ASSERT_EQ(shown.fg, attr & 15);
+        ASSERT_EQ(shown.bg, (attr >> 4) & 7);
+        ASSERT_EQ(shown.blink, (attr & 0x80) != 0);
+      }
+    }
+  }
+}
+
+// What a terminal shows for the glyphs of the PC set: each group of PC
+// glyphs, then what the terminal draws for each of them, in order.
+struct Shown {
+  const char* pc;
+  const char* terminal;
+};
+constexpr Shown shown_as[] = {
+    // Single and double lines alike: the line of the same shape.
+    {"─═", "──"},
+    {"│║", "││"},
+    {"┌╔╒╓", "┌┌┌┌"},
+    {"┐╗╕╖", "┐┐┐┐"},
+    {"└╚╘╙∟", "└└└└└"},
+    {"┘╝╛╜", "┘┘┘┘"},
+    {"├╠╞╟", "├├├├"},
+    {"┤╣╡╢", "┤┤┤┤"},
+    {"┬╦╤╥", "┬┬┬┬"},
+    {"┴╩╧╨", "┴┴┴┴"},
+    {"┼╬╪╫", "┼┼┼┼"},
+    // Shades as the checkerboard, half blocks as the line along their edge.
+    {"░▒▓", "▒▒▒"},
+    {"█▀▄▌▐", "#⎺⎽││"},
+    // What the DEC set has exactly, and its nearest for bullets.
+    {"°±≤≥π£♦", "°±≤≥π£◆"},
+    {"■•∙·", "◆···"},
+    // The nearest ASCII.
+    {"ÇüéâäàåçêëèïîìÄÅÉ", "CueaaaaceeeiiiAAE"},
+    {"ôöòûùÿÖÜ¢¥ƒáíóúñÑ", "ooouuyOUcYfaiounN"},
+    {"←→↑↓↔►◄▲▼‼«»¡≡÷≈²ⁿ", "<>^v-><^v!<>!=/~2n"},
+    // No likeness at all.
+    {"☺♥½¼ΩΦ√∞⌂", "?????????"},
+};
+
+std::vector<std::string> utf8_characters(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    out.emplace_back(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+// The code whose PC glyph this UTF-8 character is, the pictures of the
+// control codes included.
+std::uint8_t code_of(std::string_view glyph) {
+  for (int code = 1; code < 255; ++code)
+    if (cp437_utf8(static_cast<std::uint8_t>(code)) == glyph)
+      return static_cast<std::uint8_t>(code);
+  ADD_FAILURE() << glyph << " is no glyph of the PC set";
+  return ' ';
+}
+
+TEST(FrameRendererSevenBit, LinesShadesAndLettersShowAsTheirNearestGlyph) {
+  for (const Shown& group : shown_as) {
+    const std::vector<std::string> pc = utf8_characters(group.pc);
+    const std::vector<std::string> terminal = utf8_characters(group.terminal);
+    ASSERT_EQ(pc.size(), terminal.size()) << group.pc;
+    TextScreen s;
+    s.reset_window();
+    s.place_cursor(1, 1);
+    for (const std::string& glyph : pc) s.put_glyph(code_of(glyph));
+    FrameRenderer renderer;
+    renderer.set_encoding(GlyphEncoding::SevenBit);
+    VirtualTerminal vt;
+    vt.apply(renderer.render(s, {}, fits));
+    for (std::size_t i = 0; i < pc.size(); ++i)
+      EXPECT_EQ(vt.cell(1, static_cast<int>(i) + 1).glyph, terminal[i]) << pc[i];
+  }
+}
+
+// The set is switched where the glyphs change from one to the other and
+// back at the end of the frame, also when its last cell is a line.
+TEST(FrameRendererSevenBit, SwitchesTheSetOnlyWhereItChangesAndEndsInAscii) {
+  TextScreen s;
+  s.reset_window();
+  FrameRenderer renderer;
+  renderer.set_encoding(GlyphEncoding::SevenBit);
+  renderer.render(s, {}, fits);
+
+  s.place_cursor(1, 1);
+  for (const int code : {0xC9, 0xCD, 0xBB, 0x41}) s.put_glyph(static_cast<std::uint8_t>(code));
+  EXPECT_EQ(renderer.render(s, {}, fits), "\x1b[H\x1b(0lqk\x1b(BA");
+
+  s.place_cursor(2, 79);
+  for (const int code : {0x78, 0xC4}) s.put_glyph(static_cast<std::uint8_t>(code));
+  EXPECT_EQ(renderer.render(s, {}, fits), "\x1b[2;79Hx\x1b(0q\x1b(B");
+
+  // After something else has drawn, the set in use is not taken for known.
+  renderer.invalidate();
+  const std::string repaint = renderer.render(s, {}, fits);
+  EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m\x1b(0l", 0), 0u)
+      << repaint.substr(0, 24);
+  EXPECT_TRUE(all_seven_bit(repaint));
+}
+
+TEST(FrameRendererSevenBit, TheSizeNoticeIsAsciiToo) {
+  FrameRenderer renderer;
+  renderer.set_encoding(GlyphEncoding::SevenBit);
+  const std::string notice = renderer.render(TextScreen{}, {}, {60, 20});
+  EXPECT_TRUE(all_seven_bit(notice));
+  EXPECT_NE(notice.find("\x1b(BLORAMENU needs a terminal"), std::string::npos);
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // What reaches the terminal beyond the cells: the bell, once a frame however
-// many beeps the frame held.
+// many beeps the frame held, and the 7-bit output of a locale that is not
+// UTF-8, where the line glyphs come through the DEC special graphics set and
+// no byte of 0x80 or above is ever sent.
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "console/cp437.hpp"
 #include "e2e/action_screens.hpp"
 #include "e2e/menu_screen_checks.hpp"
+#include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
 namespace loramenu::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); }
 
@@ -67,6 +75,135 @@ TEST(OutputEndToEnd, TheErrorPanelRingsOnceForItsTwoBeeps) {
   EXPECT_EQ(session.output_bytes().back(), '\a');
   session.send_keys("Enter");
   EXPECT_TRUE(actions::wait_for_screen(session, menu, "the rebuilt menu"));
+}
+
+// A pane row as tmux keeps it: the characters the program sent, and under
+// each a 'g' where it was drawn from the DEC special graphics set. With -e,
+// capture-pane puts SO before such cells and SI after them; without it, only
+// the ASCII characters come back.
+struct PaneRow {
+  std::string text;
+  std::string graphics;
+};
+
+std::vector<PaneRow> pane_rows(TmuxSession& session) {
+  const std::string capture = session.tmux({"capture-pane", "-p", "-e", "-N"});
+  std::vector<PaneRow> rows(1);
+  bool graphics = false;
+  for (std::size_t i = 0; i < capture.size(); ++i) {
+    const char c = capture[i];
+    if (c == '\n') {
+      rows.emplace_back();
+    } else if (c == '\x0e' || c == '\x0f') {
+      graphics = c == '\x0e';
+    } else if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
+      i += 2;
+      while (i < capture.size() && !(capture[i] >= 0x40 && capture[i] <= 0x7e)) ++i;
+    } else {
+      rows.back().text += c;
+      rows.back().graphics += graphics ? 'g' : '.';
+    }
+  }
+  return rows;
+}
+
+// What the program draws for a line of the PC set in 7-bit output.
+PaneRow seven_bit_row(std::string_view line) {
+  PaneRow row;
+  for (const char c : line) {
+    const SevenBitGlyph g = cp437_seven_bit(static_cast<std::uint8_t>(c));
+    row.text += g.ch;
+    row.graphics += g.graphics ? 'g' : '.';
+  }
+  row.text.resize(80, ' ');
+  row.graphics.resize(80, '.');
+  return row;
+}
+
+::testing::AssertionResult page_shows(TmuxSession& session, const std::vector<std::string>& lines) {
+  const std::vector<PaneRow> rows = pane_rows(session);
+  if (rows.size() < 22) return ::testing::AssertionFailure() << "a capture of " << rows.size();
+  for (std::size_t i = 0; i < 16; ++i) {
+    const PaneRow expected = seven_bit_row(i < lines.size() ? lines[i] : "");
+    const PaneRow& shown = rows[6 + i];
+    if (shown.text != expected.text || shown.graphics != expected.graphics)
+      return ::testing::AssertionFailure() << "row " << 7 + i << ":\n  shown    " << shown.text
+                                           << "\n           " << shown.graphics << "\n  expected "
+                                           << expected.text << "\n           " << expected.graphics;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Under LC_ALL=C: the sample manual's boxes through the DEC set, page by
+// page; a prompt with the cursor shown; the break's text; and from the first
+// byte to the last, nothing of 0x80 or above and nothing but the renderer's
+// own sequences.
+TEST(OutputEndToEnd, ACLocaleGetsSevenBitsAndTheManualsLinesFromTheDecSet) {
+  TempDir dir;
+  for (const fs::directory_entry& entry :
+       fs::directory_iterator(fs::path(LORAMENU_SOURCE_DIR) / "examples" / "collection"))
+    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
+  const std::string manual = read_file(dir.path() / "MANUAL.DOC");
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < manual.size();) {
+    const std::size_t end = manual.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(manual.substr(start, end - start));
+    start = end + 2;
+  }
+  ASSERT_GT(lines.size(), 32u);
+
+  // Standard output elsewhere, so that the break ends the program without
+  // waiting for a key; the screen still goes to the terminal.
+  SessionOptions options = program_in(dir, "", " >/dev/null");
+  options.environment = {{"LC_ALL", "C"}};
+  options.record_output = true;
+  TmuxSession session(options);
+  const Screen menu = actions::start_menu(session);
+  ASSERT_EQ(menu.text_at(10, 2, 15), "Read the manual");
+  session.send_keys("Enter");
+  for (std::size_t first = 0; first < lines.size(); first += 16) {
+    SCOPED_TRACE("page from line " + std::to_string(first + 1));
+    const std::vector<std::string> page(
+        lines.begin() + static_cast<std::ptrdiff_t>(first),
+        lines.begin() + static_cast<std::ptrdiff_t>(std::min(first + 16, lines.size())));
+    ASSERT_TRUE(session.wait_until(
+        [&](const Screen& s) { return page_waits(s) && page_shows(session, page); }, "the page"))
+        << page_shows(session, page).message();
+    if (first == 0) {
+      // The double box at the top, as the terminal holds it.
+      const std::vector<PaneRow> rows = pane_rows(session);
+      EXPECT_EQ(rows[6].text.substr(0, 60), "l" + std::string(58, 'q') + "k");
+      EXPECT_EQ(rows[6].graphics.substr(0, 61), std::string(60, 'g') + ".");
+      EXPECT_EQ(rows[7].text.substr(0, 60),
+                "x          LORAMENU  -  Shareware Manager System           x");
+      EXPECT_EQ(rows[7].graphics.substr(0, 60), "g" + std::string(58, '.') + "g");
+    }
+    session.send_keys("C");
+  }
+  if (lines.size() % 16 == 0) session.send_keys("C");
+  ASSERT_TRUE(actions::wait_for_screen(session, menu, "the rebuilt menu"));
+
+  // The about panel's prompt shows the cursor; Ctrl+C there is the break.
+  session.send_keys("Up");
+  ASSERT_TRUE(wait_menu_on(session, 7));
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return waits_at(s, 21, 55); },
+                                 "the about panel's prompt"));
+  session.send_keys("C-c");
+  ASSERT_TRUE(session.wait_until([](const Screen& s) { return s.text_at(21, 55, 7) == "*Break*"; },
+                                 "the break"));
+  ASSERT_EQ(session.wait_exit(), 0);
+
+  const std::string out = session.output_bytes();
+  for (std::size_t i = 0; i < out.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(out[i]), 0x80) << "byte " << i << " of " << out.size();
+  // The texts of the break bring their own line ends.
+  EXPECT_TRUE(follows_output_rule(out.substr(0, out.find("*Break*"))));
+  EXPECT_NE(out.find("\x1b(0"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[4 q"), std::string::npos) << "the cursor's shape at the prompt";
+  EXPECT_LT(out.rfind("\x1b(B"), out.find("*Break*")) << "the break's text in ASCII";
+  EXPECT_LT(out.rfind("\x1b(0"), out.rfind("\x1b(B"));
 }
 
 }  // namespace

@@ -359,6 +359,50 @@ TEST_F(Viewer, LongLinesWrapAndListingsHaveTheirTitle) {
   EXPECT_EQ(rows_text(s, 9, 10), std::string(40, 'w') + "\nnext\n");
 }
 
+// A terminal that is not UTF-8: every screen, a document of every byte, the
+// break and the fatal report reach it in bytes below 0x80 only.
+TEST(ActionsProgram, SevenBitOutputOnEveryRoadToTheWaysOut) {
+  std::string every_byte;
+  for (int code = 0; code < 256; ++code)
+    if (code != 26) every_byte += static_cast<char>(code);
+  for (const bool fatal : {false, true}) {
+    SCOPED_TRACE(fatal ? "the fatal report" : "a break");
+    FakeHost fake;
+    fake.system.console = !fatal;  // "Hit any key to return to system" after the break
+    fake.command_file("Doc,DOC.TXT,2\r\n");
+    fake.files.add_file("C:\\DOC.TXT", every_byte + "\r\n" + every_byte);
+    // Keys from the terminal, or from redirected input for the fatal report:
+    // there the about panel's prompt meets the end of input, then the error
+    // panel's does.
+    fake.keyboard.set_redirected(fatal);
+    const auto key = [&fake, fatal](char k) {
+      if (fatal)
+        fake.then([&fake, k] { fake.keyboard.input_byte(static_cast<std::uint8_t>(k)); });
+      else
+        fake.press(character_key(static_cast<std::uint8_t>(k)));
+    };
+    key('\r');
+    key('c');
+    key('q');
+    fake.up();
+    key('\r');
+    if (fatal)
+      fake.then([&fake] { fake.keyboard.input_ended(); });
+    else
+      fake.then([&fake] { fake.keyboard.break_pressed(); }).press(character_key('x'));
+    Program program(fake.host());
+    program.console.set_encoding(GlyphEncoding::SevenBit);
+    const auto end = run_program(program).end;
+    ASSERT_TRUE(end);
+    const std::string all = fake.terminal.bytes + fake.system.out;
+    EXPECT_NE(all.find(fatal ? "Input past end of file" : "*Break*"), std::string::npos);
+    EXPECT_NE(all.find("\x1b(0"), std::string::npos) << "the document's lines";
+    for (std::size_t i = 0; i < all.size(); ++i)
+      ASSERT_LT(static_cast<unsigned char>(all[i]), 0x80) << "byte " << i;
+    EXPECT_FALSE(fake.terminal.shown.graphics_chosen());
+  }
+}
+
 TEST_F(Viewer, ControlBytesAreShownAsGlyphsAndNeverSent) {
   const TextScreen& s = view("a\x1b[2Jb\x1b]52;c;SGk=\x07z\r\n", "");
   EXPECT_EQ(s.row_text(7).substr(0, 7), "a\x1b[2Jb\x1b");

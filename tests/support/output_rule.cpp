@@ -18,7 +18,7 @@ constexpr std::size_t problems_kept = 10;
 struct Fixed {
   std::string_view bytes;
   PieceKind kind;
-  int shape;
+  int shape;  // for a charset: 1 for the DEC graphics
 };
 
 // Sequences sent whole. The modes reset comes first: it begins as a colour
@@ -34,6 +34,8 @@ constexpr Fixed fixed_sequences[] = {
     {"\x1b[2 q", PieceKind::CursorShape, 2},
     {"\x1b[4 q", PieceKind::CursorShape, 4},
     {"\x1b[2J", PieceKind::Clear, 0},
+    {"\x1b(0", PieceKind::Charset, 1},
+    {"\x1b(B", PieceKind::Charset, 0},
 };
 
 bool digits(std::string_view text) {
@@ -94,7 +96,10 @@ OutputPiece escape_piece(std::string_view bytes) {
     OutputPiece piece;
     piece.kind = fixed.kind;
     piece.bytes = bytes.substr(0, fixed.bytes.size());
-    piece.shape = fixed.shape;
+    if (fixed.kind == PieceKind::Charset)
+      piece.graphics = fixed.shape == 1;
+    else
+      piece.shape = fixed.shape;
     return piece;
   }
   const std::string not_ours = "an escape sequence the program does not make";

@@ -2,10 +2,11 @@
 // the bell, glyphs of the PC character set in UTF-8, and the few sequences
 // the renderer and the terminal layer make (cursor moves inside 25 x 80, the
 // colours they use, the cursor shown, hidden and shaped, the one clear, the
-// modes put back after a command). Nothing a file holds can reach the
-// terminal as a control. The one statement of it for every layer: the
-// virtual terminal reads the renderer's bytes through it, the end-to-end
-// tests hold a recorded session to it. The colours' meaning is sgr.hpp's.
+// DEC line set chosen and left again by 7-bit output, the modes put back
+// after a command). Nothing a file holds can reach the terminal as a
+// control. The one statement of it for every layer: the virtual terminal
+// reads the renderer's bytes through it, the end-to-end tests hold a
+// recorded session to it. The colours' meaning is sgr.hpp's.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,7 @@ enum class PieceKind {
   HideCursor,
   ShowCursor,
   CursorShape,  // shape: 0 the terminal's own, 2 block, 4 underline
+  Charset,      // graphics: the DEC special graphics set chosen, or ASCII again
   ModesReset,   // what a command may have left set, put back; hides the cursor
   Broken,       // outside the rule: problem says how
 };
@@ -38,6 +40,7 @@ struct OutputPiece {
   int col = 1;
   std::string_view parameters;
   int shape = 0;
+  bool graphics = false;
   std::string problem;
 };
 

@@ -29,6 +29,7 @@ TEST(OutputRule, TheProgramsOwnBytesPass) {
       "\x1b[?25l\x1b[?25h",
       "\x1b[0 q\x1b[2 q\x1b[4 q",
       "\x1b[2J",
+      "\x1b(0lqk\x1b(B",  // 7-bit output's lines
       modes_reset,
       "\u2554\u2550\u2557\u263a\u2302\u00e9\u25a0",  // glyphs of the PC set
   };
@@ -56,7 +57,8 @@ TEST(OutputRule, AnythingElseIsCaught) {
       "\x1b[1 q",
       "\x1b[?1049h",
       "\x1b]2;title\a",
-      "\x1b(0",
+      "\x1b(A",
+      "\x1b)0",
       "\x1b" "c",
       "\x9b" "2J",            // C1 as a byte
       "\xc2\x9b" "2J",        // and in UTF-8

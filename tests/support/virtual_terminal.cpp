@@ -21,7 +21,18 @@ std::string visible(std::string_view bytes) {
   return text;
 }
 
+// What a VT100 draws for '_' to '~' in its special graphics set.
+constexpr const char* dec_graphics[32] = {
+    " ", "◆", "▒", "␉", "␌", "␍", "␊", "°", "±", "␤", "␋", "┘", "┐", "┌", "└", "┼",
+    "⎺", "⎻", "─", "⎼", "⎽", "├", "┤", "┴", "┬", "│", "≤", "≥", "π", "≠", "£", "·",
+};
+
 }  // namespace
+
+std::string dec_graphics_glyph(char ch) {
+  if (ch < '_' || ch > '~') return std::string(1, ch);
+  return dec_graphics[ch - '_'];
+}
 
 VirtualTerminal::VirtualTerminal(int cols, int rows)
     : cols_(cols), rows_(rows), cells_(static_cast<std::size_t>(cols * rows)) {}
@@ -41,7 +52,8 @@ void VirtualTerminal::put(std::string_view glyph) {
     if (row_ < rows_) ++row_;
   }
   TerminalCell c;
-  c.glyph = glyph;
+  c.glyph = graphics_ && glyph.size() == 1 ? dec_graphics_glyph(glyph[0]) : std::string(glyph);
+  c.graphics = graphics_;
   // The terminal's own colours are light grey on black here.
   c.fg = pen_.fg == default_colour ? 7 : pen_.fg;
   c.bg = pen_.bg == default_colour ? 0 : pen_.bg;
@@ -81,9 +93,11 @@ void VirtualTerminal::apply(std::string_view bytes) {
       case PieceKind::HideCursor: visible_ = false; break;
       case PieceKind::ShowCursor: visible_ = true; break;
       case PieceKind::CursorShape: shape_ = piece.shape; break;
+      case PieceKind::Charset: graphics_ = piece.graphics; break;
       case PieceKind::ModesReset:
         pen_ = Pen{};
         visible_ = false;
+        graphics_ = false;
         break;
       case PieceKind::Broken:
         violations_.push_back(piece.problem + ": " + visible(piece.bytes));

@@ -18,8 +18,14 @@ struct TerminalCell {
   int fg = 7;  // PC colour number as the SGR gave it
   int bg = 0;
   bool blink = false;
+  bool graphics = false;  // drawn while the DEC special graphics set was chosen
   bool operator==(const TerminalCell&) const = default;
 };
+
+// What a VT100 draws for a character of its special graphics set ('q' is a
+// horizontal line, 'a' the checkerboard), in UTF-8; outside '_' to '~' the
+// character itself.
+std::string dec_graphics_glyph(char ch);
 
 class VirtualTerminal {
  public:
@@ -34,6 +40,8 @@ class VirtualTerminal {
   int cursor_shape() const { return shape_; }  // the DECSCUSR number
   int clears() const { return clears_; }
   int bells() const { return bells_; }
+  // The DEC special graphics set is chosen (ESC ( 0) for what comes next.
+  bool graphics_chosen() const { return graphics_; }
   // Anything that breaks the output rule, and a leaning on autowrap, which
   // the renderer promises never to do: each entry says what and where.
   const std::vector<std::string>& violations() const { return violations_; }
@@ -53,6 +61,7 @@ class VirtualTerminal {
   int shape_ = 0;
   int clears_ = 0;
   int bells_ = 0;
+  bool graphics_ = false;
   std::vector<std::string> violations_;
 };
 

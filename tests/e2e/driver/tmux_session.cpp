@@ -87,6 +87,10 @@ void TmuxSession::start() {
   std::string script = "trap : INT QUIT TSTP\n";
   script += "cd " + shell_quote(work.string()) + " || exit 1\n";
   script += std::string(tag_variable) + "=" + shell_quote(tag_) + "; export " + tag_variable + "\n";
+  // The program draws UTF-8 only where the locale says so: whatever the
+  // machine running the tests has, a test gets that unless it asks for
+  // another locale.
+  script += "LC_ALL=C.UTF-8; export LC_ALL\n";
   for (const auto& [name, value] : options_.environment)
     script += name + "=" + shell_quote(value) + "; export " + name + "\n";
 #ifdef LORAMENU_SANITIZED

@@ -1,0 +1,69 @@
+// Whether the user's locale takes UTF-8, and that asking leaves the
+// program in the C locale.
+#include "host/locale.hpp"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace loramenu::host {
+namespace {
+
+// Sets the locale variables for one test and puts them back after it.
+class LocaleEnvironment : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (const char* value = std::getenv(names[i])) saved_[i] = value;
+  }
+  void TearDown() override {
+    for (std::size_t i = 0; i < 3; ++i) put(names[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+  }
+  void set(const char* lc_all, const char* lc_ctype, const char* lang) {
+    put("LC_ALL", lc_all);
+    put("LC_CTYPE", lc_ctype);
+    put("LANG", lang);
+  }
+
+ private:
+  static void put(const char* name, const char* value) {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::optional<std::string> saved_[3];
+};
+
+TEST(Codeset, UtfEightByAnyOfItsSpellings) {
+  for (const char* name : {"UTF-8", "utf-8", "UTF8", "utf8"}) EXPECT_TRUE(codeset_is_utf8(name));
+  for (const char* name : {"ANSI_X3.4-1968", "ISO-8859-1", "ISO-8859-15", "UTF-16", "", "KOI8-R"})
+    EXPECT_FALSE(codeset_is_utf8(name)) << name;
+}
+
+TEST_F(LocaleEnvironment, TheCharacterTypeOfTheEnvironmentDecides) {
+  set("C", nullptr, nullptr);
+  EXPECT_FALSE(locale_uses_utf8());
+  set(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(locale_uses_utf8()) << "no locale at all is the C locale";
+  set(nullptr, "C", "C.UTF-8");
+  EXPECT_FALSE(locale_uses_utf8()) << "LC_CTYPE comes before LANG";
+  set("no_SUCH.UTF-8", nullptr, nullptr);
+  EXPECT_FALSE(locale_uses_utf8()) << "a locale that cannot be loaded is the C locale";
+
+  set(nullptr, nullptr, "C.UTF-8");
+  if (std::setlocale(LC_CTYPE, "") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
+  std::setlocale(LC_CTYPE, "C");
+  EXPECT_TRUE(locale_uses_utf8());
+  set("C.UTF-8", "C", "C");
+  EXPECT_TRUE(locale_uses_utf8()) << "LC_ALL comes first";
+  // Asking changes nothing for the rest of the program.
+  EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+}
+
+}  // namespace
+}  // namespace loramenu::host
