@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <random>
 
+#include "console/cp437.hpp"
 #include "host/real_file_service.hpp"
 #include "support/fake_host.hpp"
 #include "support/libvterm_terminal.hpp"
 #include "support/model_match.hpp"
+#include "support/virtual_terminal.hpp"
 
 namespace loramenu {
 namespace {
@@ -266,6 +268,7 @@ struct Replay {
   FrameRenderer renderer;
   LibvtermTerminal emulator;
   host::TerminalSize size{80, 25};
+  testing::MatchRules rules;
 
   // The frame's bytes fed to the terminal, which must then show the model,
   // or the notice on a terminal too small for it.
@@ -274,7 +277,7 @@ struct Replay {
     emulator.feed(bytes);
     const std::string found = too_small(emulator)
                                   ? differences_from_notice(emulator)
-                                  : differences_from_model(emulator, screen, cursor);
+                                  : differences_from_model(emulator, screen, cursor, rules);
     if (found.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << found << "\nthe frame was: " << readable_bytes(bytes, 400);
@@ -356,6 +359,39 @@ TEST(VtermReplayRenderer, RandomScreensOneAfterAnother) {
                                        : 0]};
     ASSERT_TRUE(replay.show(s, cursor)) << "frame " << frame << " of seed 14";
   }
+}
+
+// 7-bit output on a terminal that takes bytes of 0x80 and above as C1
+// controls: the same random screens, each cell showing its ASCII character
+// or its DEC line, and the notice.
+TEST(VtermReplayRenderer, SevenBitFramesOnAnEightBitTerminal) {
+  std::mt19937 random(7);
+  TextScreen s = every_glyph_screen();
+  Replay replay;
+  replay.emulator.set_utf8(false);
+  replay.renderer.set_encoding(GlyphEncoding::SevenBit);
+  replay.rules.glyph = [](std::uint8_t code) {
+    const SevenBitGlyph g = cp437_seven_bit(code);
+    if (!g.graphics) return std::string(1, g.ch);
+    // libvterm draws the DEC less-equal and greater-equal in their slanted
+    // forms; the rest of the set as a VT100 does.
+    if (g.ch == 'y') return std::string("\u2A7D");
+    if (g.ch == 'z') return std::string("\u2A7E");
+    return testing::dec_graphics_glyph(g.ch);
+  };
+  ASSERT_TRUE(replay.show(s)) << "first frame";
+  for (int frame = 1; frame <= 200; ++frame) {
+    for (int n = std::uniform_int_distribution(0, 6)(random); n > 0; --n)
+      change_at_random(s, random);
+    ASSERT_TRUE(
+        replay.show(s, {12, 30, frame % 5 == 0 ? CursorShape::Underline : CursorShape::Hidden}))
+        << "frame " << frame << " of seed 7";
+  }
+  replay.resize(60, 20);
+  EXPECT_TRUE(replay.show(s));
+  replay.resize(80, 25);
+  EXPECT_TRUE(replay.show(s));
+  EXPECT_TRUE(replay.emulator.unrecognised().empty()) << replay.emulator.unrecognised().front();
 }
 
 TEST(VtermReplayRenderer, SizeChangesShowTheNoticeOrTheScreen) {
