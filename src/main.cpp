@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
   char cwd[PATH_MAX];
   const std::string start_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
 
+  // Before any other thread runs: the locale is read by switching to it.
+  const bool utf8 = host::locale_uses_utf8();
   host::install_signal_handlers();
   host::RealTerminal terminal;
   if (!terminal.found())
@@ -47,8 +49,7 @@ int main(int argc, char** argv) {
   terminal.take_over();
   reader.start();
   Program program(Host{terminal, keyboard, files, system});
-  program.console.set_encoding(host::locale_uses_utf8() ? GlyphEncoding::Utf8
-                                                        : GlyphEncoding::SevenBit);
+  program.console.set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
   const ProgramEnd end = program.run();
   program.console.finish(end.cursor_at_console);
   reader.stop();

@@ -24,6 +24,7 @@ struct SevenBitGlyph {
   bool operator==(const SevenBitGlyph&) const = default;
 };
 SevenBitGlyph cp437_seven_bit(std::uint8_t code);
+
 // The code whose glyph is this character, for typed text: printable ASCII
 // and the codes from 128 to 254. The pictures of the control codes are
 // never given back as controls.

@@ -35,7 +35,6 @@ class FrameRenderer {
   // Forget what the terminal shows: the next frame paints every cell.
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
-  GlyphEncoding encoding() const { return encoding_; }
 
   // The notice shown instead of the screen on a terminal too small for it.
   static std::string too_small_notice(host::TerminalSize size);
