@@ -18,6 +18,24 @@ std::string command_file(const std::vector<std::string>& records) {
   return text;
 }
 
+const std::filesystem::path sample_collection =
+    std::filesystem::path(LORAMENU_SOURCE_DIR) / "examples" / "collection";
+
+std::vector<std::vector<std::string>> sample_manual_pages() {
+  const std::string manual = read_file(sample_collection / "MANUAL.DOC");
+  std::vector<std::vector<std::string>> pages;
+  for (std::size_t start = 0, line = 0; start < manual.size(); ++line) {
+    std::size_t end = manual.find("\r\n", start);
+    EXPECT_NE(end, std::string::npos) << "the manual ends in CR LF";
+    if (end == std::string::npos) end = manual.size();
+    if (line % 16 == 0) pages.emplace_back();
+    pages.back().push_back(manual.substr(start, end - start));
+    start = end + 2;
+  }
+  EXPECT_GE(pages.size(), 3u) << "three pages at least";
+  return pages;
+}
+
 SessionOptions program_using_sh(const TempDir& dir) {
   SessionOptions options = program_in(dir);
   options.prefix = "unset COMSPEC;";

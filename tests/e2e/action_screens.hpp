@@ -22,6 +22,11 @@ namespace loramenu::testing::actions {
 // LORAMENU.CMD holding these records, one a line, each ended by CR LF.
 std::string command_file(const std::vector<std::string>& records);
 
+// The sample collection, whose first entry reads its manual, and that
+// manual's lines (CR LF taken off) sixteen to a page.
+extern const std::filesystem::path sample_collection;
+std::vector<std::vector<std::string>> sample_manual_pages();
+
 // The program started in dir with COMSPEC removed from the environment, so
 // that the commands go to /bin/sh whatever the machine running the tests
 // has; a test that wants one sets it in the options' environment and clears

@@ -3,7 +3,6 @@
 // UTF-8, where the line glyphs come through the DEC special graphics set and
 // no byte of 0x80 or above is ever sent.
 #include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +14,6 @@
 
 namespace loramenu::testing {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); }
 
@@ -139,38 +136,23 @@ PaneRow seven_bit_row(std::string_view line) {
 // byte to the last, nothing of 0x80 or above and nothing but the renderer's
 // own sequences.
 TEST(OutputEndToEnd, ACLocaleGetsSevenBitsAndTheManualsLinesFromTheDecSet) {
-  TempDir dir;
-  for (const fs::directory_entry& entry :
-       fs::directory_iterator(fs::path(LORAMENU_SOURCE_DIR) / "examples" / "collection"))
-    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
-  const std::string manual = read_file(dir.path() / "MANUAL.DOC");
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < manual.size();) {
-    const std::size_t end = manual.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos);
-    lines.push_back(manual.substr(start, end - start));
-    start = end + 2;
-  }
-  ASSERT_GT(lines.size(), 32u);
-
+  const std::vector<std::vector<std::string>> pages = actions::sample_manual_pages();
   // Standard output elsewhere, so that the break ends the program without
   // waiting for a key; the screen still goes to the terminal.
-  SessionOptions options = program_in(dir, "", " >/dev/null");
+  SessionOptions options = program_in(actions::sample_collection, "", " >/dev/null");
   options.environment = {{"LC_ALL", "C"}};
   options.record_output = true;
   TmuxSession session(options);
   const Screen menu = actions::start_menu(session);
   ASSERT_EQ(menu.text_at(10, 2, 15), "Read the manual");
   session.send_keys("Enter");
-  for (std::size_t first = 0; first < lines.size(); first += 16) {
-    SCOPED_TRACE("page from line " + std::to_string(first + 1));
-    const std::vector<std::string> page(
-        lines.begin() + static_cast<std::ptrdiff_t>(first),
-        lines.begin() + static_cast<std::ptrdiff_t>(std::min(first + 16, lines.size())));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
     ASSERT_TRUE(session.wait_until(
-        [&](const Screen& s) { return page_waits(s) && page_shows(session, page); }, "the page"))
-        << page_shows(session, page).message();
-    if (first == 0) {
+        [&](const Screen& s) { return page_waits(s) && page_shows(session, pages[i]); },
+        "the page"))
+        << page_shows(session, pages[i]).message();
+    if (i == 0) {
       // The double box at the top, as the terminal holds it.
       const std::vector<PaneRow> rows = pane_rows(session);
       EXPECT_EQ(rows[6].text.substr(0, 60), "l" + std::string(58, 'q') + "k");
@@ -181,7 +163,7 @@ TEST(OutputEndToEnd, ACLocaleGetsSevenBitsAndTheManualsLinesFromTheDecSet) {
     }
     session.send_keys("C");
   }
-  if (lines.size() % 16 == 0) session.send_keys("C");
+  if (pages.back().size() == 16) session.send_keys("C");
   ASSERT_TRUE(actions::wait_for_screen(session, menu, "the rebuilt menu"));
 
   // The about panel's prompt shows the cursor; Ctrl+C there is the break.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -21,7 +20,6 @@ namespace {
 
 using namespace actions;
 using namespace std::string_literals;
-namespace fs = std::filesystem;
 
 const std::string documentation_bar = std::string(33, ' ') + "DOCUMENTATION" + std::string(34, ' ');
 const std::string listing_bar = std::string(32, ' ') + "LISTING OF FILES" + std::string(32, ' ');
@@ -311,36 +309,19 @@ TEST(ViewerEndToEnd, HostileBytesAreShownAsGlyphsAndNeverReachTheTerminal) {
 }
 
 TEST(ViewerEndToEnd, TheSampleManualShowsItsBoxDrawingAsThePcDoes) {
-  TempDir dir;
-  for (const fs::directory_entry& entry :
-       fs::directory_iterator(fs::path(LORAMENU_SOURCE_DIR) / "examples" / "collection"))
-    fs::copy_file(entry.path(), dir.path() / entry.path().filename());
-  const std::string manual = read_file(dir.path() / "MANUAL.DOC");
-  ASSERT_FALSE(manual.empty());
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < manual.size();) {
-    const std::size_t end = manual.find("\r\n", start);
-    ASSERT_NE(end, std::string::npos) << "the manual ends in CR LF";
-    lines.push_back(manual.substr(start, end - start));
-    start = end + 2;
-  }
-  ASSERT_GT(lines.size(), 32u) << "three pages at least";
-
-  TmuxSession session(program_using_sh(dir));
+  const std::vector<std::vector<std::string>> pages = sample_manual_pages();
+  TmuxSession session(program_in(sample_collection));
   const Screen menu = start_menu(session);
   ASSERT_EQ(menu.text_at(10, 2, 15), "Read the manual");
   session.send_keys("Enter");
-  for (std::size_t first = 0; first < lines.size(); first += 16) {
-    SCOPED_TRACE("page from line " + std::to_string(first + 1));
-    const std::vector<std::string> page(
-        lines.begin() + static_cast<std::ptrdiff_t>(first),
-        lines.begin() + static_cast<std::ptrdiff_t>(std::min(first + 16, lines.size())));
-    ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block(page)));
+  for (std::size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE("page " + std::to_string(i + 1));
+    ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block(pages[i])));
     session.send_keys("C");
   }
   // The manual is a whole number of pages or not: either way one more key
   // after the last page with text, at the end prompt or at an empty page.
-  if (lines.size() % 16 == 0) {
+  if (pages.back().size() == 16) {
     ASSERT_TRUE(wait_for_page(session, documentation_bar, page_block({})));
     session.send_keys("C");
   }
