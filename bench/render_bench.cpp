@@ -85,5 +85,25 @@ void BM_WriteAndRenderFullFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteAndRenderFullFrame);
 
+// A full frame of every character code, 8 rows of each, as UTF-8 (0) and
+// as 7-bit output with the DEC line set (1): bytes and time.
+void BM_EveryCodeFrame(benchmark::State& state) {
+  TextScreen s;
+  s.reset_window();
+  s.place_cursor(1, 1);
+  for (int i = 0; i < TextScreen::rows * TextScreen::cols; ++i)
+    s.put_glyph(static_cast<std::uint8_t>(i % 256));
+  const GlyphEncoding encoding = state.range(0) ? GlyphEncoding::SevenBit : GlyphEncoding::Utf8;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    FrameRenderer renderer;
+    renderer.set_encoding(encoding);
+    bytes = renderer.render(s, {}, fits).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_EveryCodeFrame)->Arg(0)->Arg(1);
+
 }  // namespace
 }  // namespace loramenu
