@@ -75,6 +75,18 @@ TEST(TmuxDriver, ParsesColonForms) {
   EXPECT_EQ(screen.at(2, 2).glyph, " ");
 }
 
+// SO and SI mark the cells drawn from the DEC graphics set and take no cell.
+TEST(TmuxDriver, MarksCellsFromTheDecGraphicsSet) {
+  const Screen screen = parse_capture("a\016lqk\017b\nx", 6, 2);  // SO, SI in octal
+  EXPECT_EQ(screen.text_at(1, 1, 5), "alqkb");
+  EXPECT_FALSE(screen.at(1, 1).graphics);
+  EXPECT_TRUE(screen.at(1, 2).graphics);
+  EXPECT_TRUE(screen.at(1, 4).graphics);
+  EXPECT_FALSE(screen.at(1, 5).graphics);
+  EXPECT_EQ(screen.at(1, 6).glyph, " ");
+  EXPECT_FALSE(screen.at(2, 1).graphics);
+}
+
 TEST(TmuxDriver, ReadsCursorAndModes) {
   TmuxSession session(
       shell("printf '\\033[?25l\\033[?7l\\033[?1h\\033[5;10r\\033[7;12Hdone'; exec sleep 100"));

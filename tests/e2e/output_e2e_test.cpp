@@ -75,32 +75,21 @@ TEST(OutputEndToEnd, TheErrorPanelRingsOnceForItsTwoBeeps) {
 }
 
 // A pane row as tmux keeps it: the characters the program sent, and under
-// each a 'g' where it was drawn from the DEC special graphics set. With -e,
-// capture-pane puts SO before such cells and SI after them; without it, only
-// the ASCII characters come back.
+// each a 'g' where it was drawn from the DEC special graphics set.
 struct PaneRow {
   std::string text;
   std::string graphics;
 };
 
 std::vector<PaneRow> pane_rows(TmuxSession& session) {
-  const std::string capture = session.tmux({"capture-pane", "-p", "-e", "-N"});
-  std::vector<PaneRow> rows(1);
-  bool graphics = false;
-  for (std::size_t i = 0; i < capture.size(); ++i) {
-    const char c = capture[i];
-    if (c == '\n') {
-      rows.emplace_back();
-    } else if (c == '\x0e' || c == '\x0f') {
-      graphics = c == '\x0e';
-    } else if (c == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
-      i += 2;
-      while (i < capture.size() && !(capture[i] >= 0x40 && capture[i] <= 0x7e)) ++i;
-    } else {
-      rows.back().text += c;
-      rows.back().graphics += graphics ? 'g' : '.';
+  const Screen screen = session.capture();
+  std::vector<PaneRow> rows(static_cast<std::size_t>(screen.rows()));
+  for (int r = 1; r <= screen.rows(); ++r)
+    for (int c = 1; c <= screen.cols(); ++c) {
+      const Cell& cell = screen.at(r, c);
+      rows[static_cast<std::size_t>(r - 1)].text += cell.glyph;
+      rows[static_cast<std::size_t>(r - 1)].graphics += cell.graphics ? 'g' : '.';
     }
-  }
   return rows;
 }
 

@@ -151,6 +151,9 @@ std::string Screen::dump() const {
 Screen parse_capture(std::string_view capture, int cols, int rows) {
   Screen screen(cols, rows);
   Pen pen;
+  // capture-pane -e marks a run of cells from the DEC graphics set with SO
+  // before it and SI after it; neither takes a cell.
+  bool graphics = false;
   const std::vector<std::string> lines = split_lines(capture);
   for (int r = 1; r <= rows && r <= static_cast<int>(lines.size()); ++r) {
     const std::string& line = lines[static_cast<std::size_t>(r - 1)];
@@ -158,6 +161,11 @@ Screen parse_capture(std::string_view capture, int cols, int rows) {
     std::size_t i = 0;
     while (i < line.size()) {
       const auto byte = static_cast<unsigned char>(line[i]);
+      if (byte == 0x0e || byte == 0x0f) {
+        graphics = byte == 0x0e;
+        ++i;
+        continue;
+      }
       if (byte == 0x1b) {
         if (i + 1 < line.size() && line[i + 1] == '[') {
           std::size_t end = i + 2;
@@ -205,6 +213,7 @@ Screen parse_capture(std::string_view capture, int cols, int rows) {
       cell.blink = pen.blink;
       cell.bold = pen.bold;
       cell.reverse = pen.reverse;
+      cell.graphics = graphics;
     }
   }
   return screen;

@@ -24,6 +24,9 @@ struct Cell {
   bool blink = false;
   bool bold = false;
   bool reverse = false;
+  // Drawn from the DEC special graphics set: the glyph is the letter sent,
+  // which the terminal shows as a line, a stipple or a sign.
+  bool graphics = false;
 };
 
 enum class Layer { Foreground, Background, Blink };
