@@ -363,6 +363,85 @@ ByteKinds kinds_of(std::string_view bytes) {
 }
 
 // ---------------------------------------------------------------------------
+// The least a change of screen needs
+
+using Cells = std::vector<std::vector<testing::EmulatorCell>>;
+
+Cells cells_of(const testing::LibvtermTerminal& terminal) {
+  Cells cells(static_cast<std::size_t>(terminal.rows()));
+  for (int r = 1; r <= terminal.rows(); ++r)
+    for (int c = 1; c <= terminal.cols(); ++c)
+      cells[static_cast<std::size_t>(r - 1)].push_back(terminal.cell(r, c));
+  return cells;
+}
+
+// Bytes of the shortest cursor position sequence to a cell.
+std::size_t cursor_move_bytes(std::size_t row, std::size_t col) {
+  return 3 + std::to_string(row).size() + (col == 1 ? 0 : 1 + std::to_string(col).size());
+}
+
+struct Pen {
+  testing::EmulatorColour fg, bg;
+  bool blink = false, decorated = false;
+  bool operator==(const Pen&) const = default;
+};
+
+Pen pen_of(const testing::EmulatorCell& cell) { return {cell.fg, cell.bg, cell.blink, cell.decorated}; }
+
+// 30-37 or 39, 90-97; 40-47 or 49, 100-107; 38;5;N and 48;5;N beyond.
+std::size_t sgr_part_bytes(const testing::EmulatorColour& colour, bool background) {
+  if (colour.kind != testing::EmulatorColour::Kind::Indexed || colour.index < 8) return 2;
+  if (colour.index < 16) return background ? 3 : 2;
+  return 5 + std::to_string(colour.index).size();
+}
+
+// One SGR sequence from one pen to another, naming only what changes.
+std::size_t sgr_bytes(const Pen& from, const Pen& to) {
+  std::vector<std::size_t> parts;
+  if (!(from.fg == to.fg)) parts.push_back(sgr_part_bytes(to.fg, false));
+  if (!(from.bg == to.bg)) parts.push_back(sgr_part_bytes(to.bg, true));
+  if (from.blink != to.blink) parts.push_back(to.blink ? 1 : 2);
+  if (from.decorated != to.decorated) parts.push_back(to.decorated ? 1 : 2);
+  std::size_t bytes = 3 + (parts.empty() ? 0 : parts.size() - 1);
+  for (std::size_t part : parts) bytes += part;
+  return bytes;
+}
+
+// A cell must be rewritten when what it shows changes: its glyph, its
+// background, or the foreground of a glyph that has ink.
+bool shows_differently(const testing::EmulatorCell& a, const testing::EmulatorCell& b) {
+  if (a.glyph != b.glyph || !(a.bg == b.bg) || a.decorated != b.decorated) return true;
+  if (a.glyph == " ") return false;
+  return !(a.fg == b.fg) || a.blink != b.blink;
+}
+
+// For each row that changes: one cursor move to its first changed cell, then
+// every cell up to its last changed one, with a colour change wherever the
+// colours differ from the cell written before. The terminal is taken to be
+// in the colours of the first cell already; no cursor show or hide.
+std::size_t least_bytes(const Cells& before, const Cells& after) {
+  std::size_t bytes = 0;
+  std::optional<Pen> pen;
+  for (std::size_t r = 0; r < after.size(); ++r) {
+    std::optional<std::size_t> first, last;
+    for (std::size_t c = 0; c < after[r].size(); ++c) {
+      if (!shows_differently(before[r][c], after[r][c])) continue;
+      if (!first) first = c;
+      last = c;
+    }
+    if (!first) continue;
+    bytes += cursor_move_bytes(r + 1, *first + 1);
+    for (std::size_t c = *first; c <= *last; ++c) {
+      const Pen wanted = pen_of(after[r][c]);
+      if (pen && !(*pen == wanted)) bytes += sgr_bytes(*pen, wanted);
+      pen = wanted;
+      bytes += after[r][c].glyph.size();
+    }
+  }
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
 // The programs
 
 // The items, starting with a different one each round, so that none is
@@ -388,6 +467,7 @@ struct Menu {
   Launch launch;
   bool keys = true;  // the C floor takes none
   std::string menu, moved;  // the settled screens: at start and after one Down
+  std::size_t least_down = 0;  // the least bytes that can draw that Down
   std::string first_frame;  // bytes of the warm-up's first frame
   std::string down_reply;   // bytes of one Down
   std::vector<double> start_ms, start_bytes, down_first_ms, down_shown_ms, down_bytes;
@@ -413,9 +493,11 @@ void learn_menu(Menu& m) {
   m.first_frame = run.settle(run.release(), start_quiet).all_bytes();
   m.menu = run.snapshot();
   if (!m.keys) return;
+  const Cells before = cells_of(run.terminal());
   run.settle(run.send(Key::Down), key_quiet);
   m.moved = run.snapshot();
   if (m.moved == m.menu) fail(m.column + ": Down changed nothing on\n" + run.dump());
+  m.least_down = least_bytes(before, cells_of(run.terminal()));
   run.settle(run.send(Key::Up), key_quiet);
   if (run.snapshot() != m.menu) fail(m.column + ": Up does not undo Down\n" + run.dump());
 }
@@ -738,7 +820,7 @@ void print_table(const std::vector<std::string>& columns, std::size_t references
 
 // One line for a target: what it asks, what was measured, met or MISSED.
 void print_target(const std::string& asks, const std::string& measured, bool met) {
-  std::printf("  %-62s %-46s %s\n", asks.c_str(), measured.c_str(), met ? "met" : "MISSED");
+  std::printf("  %-62s %-58s %s\n", asks.c_str(), measured.c_str(), met ? "met" : "MISSED");
 }
 
 // The lowest of the figures, with the column it is from.
@@ -923,7 +1005,7 @@ int run_all(const std::string& binary) {
       "medians; peers under TERM=%s (t) and TERM=%s (x); LORAMENU and the C floor\n"
       "under the second; ratio = LORAMENU / the best peer of either TERM\n",
       tmux_term.c_str(), xterm_term.c_str());
-  std::printf("(%s; %s; %s; %s)\n\n", first_line({"dialog", "--version"}).c_str(),
+  std::printf("(dialog %s; %s; %s; %s)\n\n", first_line({"dialog", "--version"}).c_str(),
               first_line({"whiptail", "-v"}).c_str(), first_line({"less", "--version"}).c_str(),
               have_strace ? first_line({"strace", "-V"}).c_str() : "no strace");
   std::printf("The menu (%d starts, %d Down presses, CPU over %d presses)\n", start_runs,
@@ -978,6 +1060,10 @@ int run_all(const std::string& binary) {
   std::printf("  %s's, %s\n", page_peer->column.c_str(),
               describe_bytes(page_peer->page_reply).c_str());
   std::printf("  LORAMENU's RETURN on true, %s\n", describe_bytes(true_figures.trip_reply).c_str());
+  std::printf(
+      "  the least a Down can take, for each row it changes a cursor move to the first changed\n"
+      "  cell, then the cells to the last, a colour change only where the colour changes: %zu B\n",
+      ours.least_down);
   if (have_strace) {
     std::vector<std::pair<long, std::string>> calls;
     for (const auto& [name, count] : ours.calls_by_name) calls.push_back({count, name});
@@ -1016,8 +1102,11 @@ int run_all(const std::string& binary) {
   // 1.7 MB in the kernel's units, as today's figure was given: 1.7 MiB.
   const double peak_limit_kib = 1.7 * 1024;
   // Below twice the error of the two medians, another run may reverse it.
-  auto within_noise = [](const Figure& a, const Figure& b) {
-    return std::abs(a.value - b.value) < 2 * std::hypot(a.error, b.error);
+  auto within_noise = [](const Figure& a, const Figure& b, double times = 1) {
+    return std::abs(a.value - times * b.value) < 2 * std::hypot(a.error, times * b.error);
+  };
+  auto noise_note = [&](const Figure& a, const Figure& b, double times = 1) {
+    return std::string(within_noise(a, b, times) ? ", within noise" : "");
   };
 
   std::printf("\nTargets\n");
@@ -1026,14 +1115,13 @@ int run_all(const std::string& binary) {
   print_target("first frame: at most 1.2 x the C floor's time",
                ms_text(ours_start_ms.value) + " = " +
                    format_number(ours_start_ms.value / floor_ms.value, 2) + " x " +
-                   ms_text(floor_ms.value),
+                   ms_text(floor_ms.value) + noise_note(ours_start_ms, floor_ms, 1.2),
                ours_start_ms.value <= 1.2 * floor_ms.value);
   print_target("Down: at most 42 bytes", format_number(ours_down_bytes.value, 0) + " B",
                ours_down_bytes.value <= 42);
   print_target("Down: key to first byte no slower than the fastest peer",
                ms_text(ours_first.value) + " against " + ms_text(peer_first.figure.value) + " (" +
-                   peer_first.column + ")" +
-                   (within_noise(ours_first, peer_first.figure) ? ", within noise" : ""),
+                   peer_first.column + ")" + noise_note(ours_first, peer_first.figure),
                ours_first.value <= peer_first.figure.value);
   print_target("Down: CPU per key press at most 60 us", format_number(ours_cpu, 0) + " us",
                ours_cpu <= 60);
@@ -1043,12 +1131,11 @@ int run_all(const std::string& binary) {
                ours_page_bytes.value <= z16_bytes.figure.value);
   print_target("a page: no slower to the last byte than less -z16",
                ms_text(ours_page_ms.value) + " against " + ms_text(z16_ms.figure.value) + " (" +
-                   z16_ms.column + ")" +
-                   (within_noise(ours_page_ms, z16_ms.figure) ? ", within noise" : ""),
+                   z16_ms.column + ")" + noise_note(ours_page_ms, z16_ms.figure),
                ours_page_ms.value <= z16_ms.figure.value);
   print_target("RETURN on true: at most 1.5 x sh -c true",
                ms_text(trip_ms.value) + " = " + format_number(trip_ms.value / shell_ms.value, 2) +
-                   " x " + ms_text(shell_ms.value),
+                   " x " + ms_text(shell_ms.value) + noise_note(trip_ms, shell_ms, 1.5),
                trip_ms.value <= 1.5 * shell_ms.value);
   print_target("RETURN on true: at most 2,500 bytes", format_number(trip_bytes.value, 0) + " B",
                trip_bytes.value <= 2500);
