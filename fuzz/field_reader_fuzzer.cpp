@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "commands/input_files.hpp"
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 
 namespace {
 

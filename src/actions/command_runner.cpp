@@ -22,7 +22,7 @@ std::vector<std::string> interpreter_argv(const std::vector<std::string>& enviro
 }
 
 void run_command_line(Program& program, const std::string& text) {
-  if (text.size() > longest_command) raise_failure(5);
+  if (text.size() > longest_command) raise_failure(err::illegal_function_call);
   const std::vector<std::string> argv = interpreter_argv(program.system.environment(), text);
   // The command gets the screen as the program left it, with the cursor
   // shown where it is.
@@ -32,8 +32,8 @@ void run_command_line(Program& program, const std::string& text) {
   program.console.set_cursor_shape(CursorShape::Hidden);
   // Whatever the command left on the terminal is not what the model holds.
   program.console.invalidate();
-  if (result == host::StartResult::NoMemory) raise_failure(7);
-  if (result == host::StartResult::Failed) raise_failure(5);
+  if (result == host::StartResult::NoMemory) raise_failure(err::out_of_memory);
+  if (result == host::StartResult::Failed) raise_failure(err::illegal_function_call);
 }
 
 Next run_command_entry(Program& program, const std::string& text) {

@@ -6,8 +6,6 @@ namespace loramenu {
 
 namespace {
 
-constexpr ErrorNumber bad_file_name = 64;
-
 bool is_forbidden(unsigned char c) {
   return c < 32 ||
          std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
@@ -30,11 +28,11 @@ class PathBuilder {
   }
 
   ErrorNumber add(char c) {
-    if (is_forbidden(static_cast<unsigned char>(c))) return bad_file_name;
+    if (is_forbidden(static_cast<unsigned char>(c))) return err::bad_file_name;
     if (c == '*' || c == '?') wildcard_ = true;
     if (is_separator(c)) return end_component(c);
     if (c == '.') return add_dot();
-    if (dots_ > 0) return bad_file_name;  // ".x" and "..x"
+    if (dots_ > 0) return err::bad_file_name;  // ".x" and "..x"
     other_ = true;
     if (!has_dot_) {
       if (name_length_ < 8) {
@@ -59,17 +57,17 @@ class PathBuilder {
 
  private:
   ErrorNumber append(char c) {
-    if (path_.size() + 1 > max_dos_path) return bad_file_name;
+    if (path_.size() + 1 > max_dos_path) return err::bad_file_name;
     path_.push_back(c);
     return 0;
   }
 
   ErrorNumber add_dot() {
     if (!other_) {
-      if (++dots_ == 3) return bad_file_name;  // "..."
+      if (++dots_ == 3) return err::bad_file_name;  // "..."
       return append('.');
     }
-    if (has_dot_) return bad_file_name;  // a second dot, the inserted one included
+    if (has_dot_) return err::bad_file_name;  // a second dot, the inserted one included
     has_dot_ = true;
     extension_room_ = 3;
     return append('.');
@@ -89,7 +87,7 @@ class PathBuilder {
     }
     // ".." takes the component before it along; the separator in front of
     // that one stays and serves the next component.
-    if (component_start_ <= root_) return bad_file_name;
+    if (component_start_ <= root_) return err::bad_file_name;
     std::size_t previous = component_start_ - 1;  // its separator
     while (previous > root_ && !is_separator(path_[previous - 1])) --previous;
     path_.resize(previous);
@@ -137,12 +135,12 @@ constexpr std::array<DeviceWord, 9> device_words{{
     {"COM1", 0, NameTarget::Serial},
     {"COM2", 0, NameTarget::Serial},
     // Output only: nothing to read from them.
-    {"SCRN", 54, NameTarget::DiskPath},
-    {"CONS", 54, NameTarget::DiskPath},
-    {"LPT1", 54, NameTarget::DiskPath},
-    {"LPT2", 54, NameTarget::DiskPath},
-    {"LPT3", 54, NameTarget::DiskPath},
-    {"PIPE", 68, NameTarget::DiskPath},
+    {"SCRN", err::bad_file_mode, NameTarget::DiskPath},
+    {"CONS", err::bad_file_mode, NameTarget::DiskPath},
+    {"LPT1", err::bad_file_mode, NameTarget::DiskPath},
+    {"LPT2", err::bad_file_mode, NameTarget::DiskPath},
+    {"LPT3", err::bad_file_mode, NameTarget::DiskPath},
+    {"PIPE", err::device_unavailable, NameTarget::DiskPath},
 }};
 
 NameOutcome refused(ErrorNumber error) { return NameOutcome{error, NameTarget::DiskPath, {}}; }
@@ -151,7 +149,7 @@ NameOutcome refused(ErrorNumber error) { return NameOutcome{error, NameTarget::D
 
 NameOutcome apply_name_rules(std::string_view name, char current_drive,
                              const DirectoryLookup& current_directory) {
-  if (name.empty()) return refused(52);
+  if (name.empty()) return refused(err::bad_file_name_or_number);
 
   if (name.size() >= 5 && name[4] == ':') {
     std::string word;
@@ -172,7 +170,7 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
   std::string start{drive, ':'};
   if (rest.empty() || !is_separator(rest.front())) {
     const std::optional<std::string> directory = current_directory(drive);
-    if (!directory) return refused(68);
+    if (!directory) return refused(err::device_unavailable);
     start += '\\';
     start += *directory;
     if (!directory->empty() && directory->back() != '\\') start += '\\';
@@ -182,7 +180,8 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
   for (char c : rest)
     if (const ErrorNumber e = builder.add(c)) return refused(e);
   if (const ErrorNumber e = builder.finish()) return refused(e);
-  if (builder.wildcard() || builder.path().size() > max_dos_path) return refused(bad_file_name);
+  if (builder.wildcard() || builder.path().size() > max_dos_path)
+    return refused(err::bad_file_name);
   return NameOutcome{0, NameTarget::DiskPath, builder.path()};
 }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors/failure.hpp"
+#include "errors/error_numbers.hpp"
 
 namespace loramenu {
 

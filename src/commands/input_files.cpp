@@ -3,7 +3,7 @@
 #include <new>
 
 #include "commands/dos_names.hpp"
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 
 namespace loramenu {
 
@@ -30,7 +30,7 @@ enum class Source {
 // Adds one character to a text that may hold `limit` characters at most:
 // beyond that the read fails, and nothing larger is ever kept.
 void collect(std::string& text, int c, std::size_t limit) {
-  if (text.size() >= limit) raise_failure(5);
+  if (text.size() >= limit) raise_failure(err::illegal_function_call);
   text.push_back(static_cast<char>(c));
 }
 
@@ -65,25 +65,26 @@ InputFiles::~InputFiles() {
 }
 
 void InputFiles::open_for_reading(int channel, std::string_view name) {
-  if (channel < first_channel || channel > last_channel) raise_failure(52);
-  if (channels_[channel]) raise_failure(55);
+  if (channel < first_channel || channel > last_channel)
+    raise_failure(err::bad_file_name_or_number);
+  if (channels_[channel]) raise_failure(err::file_already_open);
 
   NameOutcome outcome;
   try {
     outcome = apply_name_rules(name, service_.current_drive(),
                                [this](char drive) { return service_.current_directory(drive); });
   } catch (const std::bad_alloc&) {
-    raise_failure(7);
+    raise_failure(err::out_of_memory);
   }
   if (outcome.error != 0) raise_failure(outcome.error);
   // There are no serial ports to read from.
-  if (outcome.target == NameTarget::Serial) raise_failure(68);
+  if (outcome.target == NameTarget::Serial) raise_failure(err::device_unavailable);
 
   std::unique_ptr<InputFile> file;
   try {
     file = std::make_unique<InputFile>();
   } catch (const std::bad_alloc&) {
-    raise_failure(7);
+    raise_failure(err::out_of_memory);
   }
   file->channel = channel;
   if (outcome.target == NameTarget::Keyboard) {
@@ -97,7 +98,8 @@ void InputFiles::open_for_reading(int channel, std::string_view name) {
 }
 
 InputFiles::InputFile& InputFiles::open_channel(int channel) {
-  if (channel < first_channel || channel > last_channel || !channels_[channel]) raise_failure(52);
+  if (channel < first_channel || channel > last_channel || !channels_[channel])
+    raise_failure(err::bad_file_name_or_number);
   return *channels_[channel];
 }
 
@@ -120,7 +122,7 @@ int InputFiles::read_char(InputFile& file) {
     file.has_more = false;
     return end_of_data;
   }
-  if (++file.taken > max_bytes_per_read) raise_failure(5);
+  if (++file.taken > max_bytes_per_read) raise_failure(err::illegal_function_call);
   return c;
 }
 
@@ -139,7 +141,7 @@ void InputFiles::end_line_after_cr(InputFile& file) {
 
 bool InputFiles::at_end_of_file(int channel) {
   InputFile& file = open_channel(channel);
-  if (file.source == Source::Keyboard) raise_failure(5);
+  if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   if (!file.has_more) return true;
   file.taken = 0;
   if (read_char(file) == end_of_data) return true;
@@ -149,21 +151,21 @@ bool InputFiles::at_end_of_file(int channel) {
 
 std::string InputFiles::read_field(int channel) {
   InputFile& file = open_channel(channel);
-  if (file.source == Source::Keyboard) raise_failure(5);
+  if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   try {
     return collect_field(file);
   } catch (const std::bad_alloc&) {
-    raise_failure(14);
+    raise_failure(err::out_of_string_space);
   }
 }
 
 std::string InputFiles::read_line(int channel) {
   InputFile& file = open_channel(channel);
-  if (file.source == Source::Keyboard) raise_failure(5);
+  if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   try {
     return collect_line(file);
   } catch (const std::bad_alloc&) {
-    raise_failure(14);
+    raise_failure(err::out_of_string_space);
   }
 }
 
@@ -171,7 +173,7 @@ std::string InputFiles::collect_field(InputFile& file) {
   file.taken = 0;
   int c = read_char(file);
   while (c == space) c = read_char(file);
-  if (c == end_of_data) raise_failure(62);
+  if (c == end_of_data) raise_failure(err::input_past_end);
 
   std::string text;
   if (c == quote) {
@@ -225,7 +227,7 @@ std::string InputFiles::collect_field(InputFile& file) {
 std::string InputFiles::collect_line(InputFile& file) {
   file.taken = 0;
   int c = read_char(file);
-  if (c == end_of_data) raise_failure(62);
+  if (c == end_of_data) raise_failure(err::input_past_end);
 
   std::string text;
   bool after_lf = false;

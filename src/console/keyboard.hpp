@@ -17,14 +17,12 @@
 #include <vector>
 
 #include "console/key_text.hpp"
+#include "errors/jumps.hpp"
 
 namespace loramenu {
 
 enum class ArrowEvent { Up = 0, Down = 1 };
 enum class Trapping { Off, On, Suspended };
-
-// Thrown by the reads when redirected standard input has ended.
-struct InputEnded {};
 
 class Keyboard {
  public:

@@ -1,6 +1,6 @@
 #include "console/text_screen.hpp"
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 
 namespace loramenu {
 
@@ -20,13 +20,14 @@ std::uint8_t TextScreen::attribute_of(int foreground, int background) {
 
 void TextScreen::set_cursor(int row, int col) {
   const bool row_ok = (inside_window(row) || row == rows) && !(row == rows && fkey_line_);
-  if (col < 1 || col > cols || !row_ok) raise_failure(5);
+  if (col < 1 || col > cols || !row_ok) raise_failure(err::illegal_function_call);
   row_ = row;
   col_ = col;
 }
 
 void TextScreen::set_colours(int foreground, int background) {
-  if (foreground < 0 || foreground > 31 || background < 0 || background > 15) raise_failure(5);
+  if (foreground < 0 || foreground > 31 || background < 0 || background > 15)
+    raise_failure(err::illegal_function_call);
   fg_ = foreground;
   bg_ = background;
   attr_ = attribute_of(foreground, background);
@@ -68,7 +69,7 @@ void TextScreen::clear_window() {
 
 void TextScreen::set_window(int top, int bottom) {
   const int lowest = fkey_line_ ? rows - 1 : rows;
-  if (top < 1 || bottom > lowest || top > bottom) raise_failure(5);
+  if (top < 1 || bottom > lowest || top > bottom) raise_failure(err::illegal_function_call);
   top_ = top;
   bottom_ = bottom;
   row_ = top;

@@ -46,7 +46,7 @@ void Program::step(LocationCode code) {
 void Program::install_handler(FailureHandler handler) { failure.handler = handler; }
 
 void Program::take_failure(const Failure& f) {
-  if (f.number >= 256 || failure.handler == FailureHandler::None || failure.handling)
+  if (f.number > last_ordinary_error || failure.handler == FailureHandler::None || failure.handling)
     fatal_report(*this, f.number, current_step_);
   failure.handling = true;
   failure.error = f.number;
@@ -74,7 +74,7 @@ KeyText Program::wait_key(CursorShape shape) {
     if (keyboard.break_requested()) act_on_break();
     if (keyboard.at_end_of_input()) {
       console.set_cursor_shape(CursorShape::Hidden);
-      raise_failure(62);
+      raise_failure(err::input_past_end);
     }
     console.set_cursor_shape(shape);
     keyboard.wait();

@@ -13,6 +13,7 @@
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/line_entry.hpp"
+#include "errors/jumps.hpp"
 #include "errors/steps.hpp"
 #include "host/file_service.hpp"
 #include "host/system.hpp"
@@ -45,23 +46,6 @@ enum class RestartPoint {
 struct Next {
   RestartPoint point;
   int slot = 0;
-};
-
-// Ends the program: thrown by the exit screen, the break, the end of
-// redirected input and the fatal report, caught by run().
-struct ProgramEnd {
-  int exit_code = 0;
-  // The exit screen leaves the cursor where the screen model has it; the
-  // ways out that write through the console output leave it after the text.
-  bool cursor_at_console = true;
-  // Ended by this signal: the terminal is given back, then the program
-  // ends by the same signal.
-  int signal = 0;
-};
-
-// An arrow event delivered at a step boundary: control goes to its handler.
-struct ArrowDelivery {
-  int slot;
 };
 
 struct FailureState {

@@ -25,21 +25,21 @@ constexpr MessageSet other_set{"CALL VANTOLA FOR ASSISTANCE", "", "", ""};
 MessageSet message_set(ErrorNumber number, LocationCode location) {
   if (location == loc::run_command) return interpreter_set;
   switch (number) {
-    case 7: return system_set;
-    case 24:
-    case 25:
-    case 27:
-    case 57:
-    case 61:
-    case 68:
-    case 70:
-    case 71:
-    case 72: return disk_set;
-    case 53:
-    case 55:
-    case 64:
-    case 75:
-    case 76: return file_set;
+    case err::out_of_memory: return system_set;
+    case err::device_timeout:
+    case err::device_fault:
+    case err::out_of_paper:
+    case err::device_io_error:
+    case err::disk_full:
+    case err::device_unavailable:
+    case err::permission_denied:
+    case err::disk_not_ready:
+    case err::disk_media_error: return disk_set;
+    case err::file_not_found:
+    case err::file_already_open:
+    case err::bad_file_name:
+    case err::path_file_access_error:
+    case err::path_not_found: return file_set;
     default: return other_set;
   }
 }

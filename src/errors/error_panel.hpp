@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "control/program.hpp"
-#include "errors/failure.hpp"
+#include "errors/error_numbers.hpp"
+#include "errors/location_codes.hpp"
 
 namespace loramenu {
 

@@ -6,7 +6,8 @@
 namespace loramenu {
 
 namespace {
-constexpr ErrorNumber no_location_from = 38912;
+// From here on the report gives the text alone.
+constexpr ErrorNumber no_location_from = err::requires_dos_2_10;
 constexpr ErrorNumber no_line_from = 37888;
 }  // namespace
 

@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "errors/failure.hpp"
+#include "errors/error_numbers.hpp"
+#include "errors/location_codes.hpp"
 
 namespace loramenu {
 

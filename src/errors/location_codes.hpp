@@ -3,9 +3,15 @@
 // fatal report show it. Codes are grouped by subsystem in thousands.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "errors/failure.hpp"
+namespace loramenu {
+
+// The number of the program step that was running when a failure struck.
+using LocationCode = std::uint16_t;
+
+}  // namespace loramenu
 
 namespace loramenu::loc {
 

@@ -5,7 +5,8 @@
 // The program in control/ implements it; tests use small fakes.
 #pragma once
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
+#include "errors/location_codes.hpp"
 
 namespace loramenu {
 

@@ -103,12 +103,12 @@ bool locked_by_another(int fd) {
 // error would have reported, with no question asked and nothing retried.
 std::optional<ErrorNumber> critical_error_number(int error) {
   switch (error) {
-    case ENOMEDIUM: return 71;    // drive not ready
-    case EMEDIUMTYPE: return 72;  // media type not recognised
+    case ENOMEDIUM: return err::disk_not_ready;      // drive not ready
+    case EMEDIUMTYPE: return err::disk_media_error;  // media type not recognised
     case ENXIO:
-    case ENODEV: return 68;  // unit not recognised
-    case EROFS: return 70;   // write-protected
-    case EIO: return 57;
+    case ENODEV: return err::device_unavailable;  // unit not recognised
+    case EROFS: return err::permission_denied;    // write-protected
+    case EIO: return err::device_io_error;
     default: return std::nullopt;
   }
 }
@@ -117,38 +117,39 @@ std::optional<ErrorNumber> critical_error_number(int error) {
 
 ErrorNumber open_error_number(int error, bool last) {
   switch (error) {
-    case ENOENT: return last ? 53 : 76;  // file not found / path not found
-    case ENOTDIR: return 76;
+    case ENOENT:
+      return last ? err::file_not_found : err::path_not_found;  // file not found / path not found
+    case ENOTDIR: return err::path_not_found;
     // Access denied. Links that lead out, or in circles, are refused the same way.
     case EACCES:
     case EPERM:
     case EISDIR:
     case ELOOP:
-    case EXDEV: return 75;
+    case EXDEV: return err::path_file_access_error;
     // Sharing or lock violation.
     case EAGAIN:
     case EBUSY:
-    case ETXTBSY: return 70;
+    case ETXTBSY: return err::permission_denied;
     // No free handle.
     case EMFILE:
-    case ENFILE: return 53;
-    case ENOMEM: return 7;
-    default: return critical_error_number(error).value_or(57);
+    case ENFILE: return err::file_not_found;
+    case ENOMEM: return err::out_of_memory;
+    default: return critical_error_number(error).value_or(err::device_io_error);
   }
 }
 
 ErrorNumber read_error_number(int error, bool char_device) {
   if (const auto critical = critical_error_number(error)) return *critical;
-  if (char_device) return 57;
+  if (char_device) return err::device_io_error;
   switch (error) {
     case EACCES:
     case EPERM:
-    case EISDIR: return 75;
+    case EISDIR: return err::path_file_access_error;
     case EAGAIN:
     case EBUSY:
-    case ETXTBSY: return 70;
-    case ENOMEM: return 7;
-    default: return 57;
+    case ETXTBSY: return err::permission_denied;
+    case ENOMEM: return err::out_of_memory;
+    default: return err::device_io_error;
   }
 }
 
@@ -191,7 +192,8 @@ std::string RealFileService::find_entry(const std::string& directory, std::strin
   const int fd = open_inside(directory, O_RDONLY | O_DIRECTORY);
   if (fd < 0) {
     const int error = errno;
-    raise_failure(error == ENOENT || error == ENOTDIR ? 76 : open_error_number(error, false));
+    raise_failure(error == ENOENT || error == ENOTDIR ? err::path_not_found
+                                                      : open_error_number(error, false));
   }
   DIR* listing = fdopendir(fd);
   if (listing == nullptr) {
@@ -226,13 +228,14 @@ std::string RealFileService::find_entry(const std::string& directory, std::strin
   }
   closedir(listing);
   if (error != 0) raise_failure(open_error_number(error, false));
-  if (!found) raise_failure(last ? 53 : 76);
+  if (!found) raise_failure(last ? err::file_not_found : err::path_not_found);
   return best;
 }
 
 OpenedFile RealFileService::open(std::string_view dos_path) {
-  if (dos_path.size() < 2 || dos_path[0] != 'C' || dos_path[1] != ':') raise_failure(68);
-  if (root_fd_ < 0) raise_failure(76);
+  if (dos_path.size() < 2 || dos_path[0] != 'C' || dos_path[1] != ':')
+    raise_failure(err::device_unavailable);
+  if (root_fd_ < 0) raise_failure(err::path_not_found);
   std::string_view rest = dos_path.substr(2);
   if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
   const std::vector<std::string_view> components = split_components(rest);
@@ -247,10 +250,11 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
     const int fd = open_inside(host_path, O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
       const int error = errno;
-      raise_failure(error == ENOENT || error == ENOTDIR ? 76 : open_error_number(error, false));
+      raise_failure(error == ENOENT || error == ENOTDIR ? err::path_not_found
+                                                        : open_error_number(error, false));
     }
     ::close(fd);
-    raise_failure(75);
+    raise_failure(err::path_file_access_error);
   }
   host_path = join(host_path, find_entry(host_path, components.back(), true));
 
@@ -265,20 +269,20 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
   };
   struct stat st {};
   if (fstat(fd, &st) != 0) refuse(open_error_number(errno, true));
-  if (S_ISDIR(st.st_mode)) refuse(75);
+  if (S_ISDIR(st.st_mode)) refuse(err::path_file_access_error);
 
   const bool char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
   Handle handle;
   handle.char_device = char_device;
-  if (S_ISREG(st.st_mode) && locked_by_another(fd)) refuse(70);
+  if (S_ISREG(st.st_mode) && locked_by_another(fd)) refuse(err::permission_denied);
   if (isatty(fd)) {
     // A terminal is read raw, byte by byte, and gets its settings back at close.
-    if (tcgetattr(fd, &handle.saved) != 0) refuse(57);
+    if (tcgetattr(fd, &handle.saved) != 0) refuse(err::device_io_error);
     termios raw = handle.saved;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) refuse(57);
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) refuse(err::device_io_error);
     handle.terminal = true;
   }
   try {
@@ -286,7 +290,7 @@ OpenedFile RealFileService::open(std::string_view dos_path) {
     handles_[fd] = std::move(handle);
   } catch (const std::bad_alloc&) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
-    refuse(7);
+    refuse(err::out_of_memory);
   }
   return {fd, char_device};
 }
@@ -322,7 +326,7 @@ std::size_t RealFileService::read_system(int fd, std::uint8_t* into, std::size_t
 std::size_t RealFileService::read(int handle, std::uint8_t* into, std::size_t size) {
   if (hooks_.each_read) hooks_.each_read();
   const auto it = handles_.find(handle);
-  if (it == handles_.end()) raise_failure(57);
+  if (it == handles_.end()) raise_failure(err::device_io_error);
   Handle& file = it->second;
   if (file.block.empty()) return read_system(handle, into, size, file.char_device);
   if (file.block_pos == file.block_fill) {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 #include "host/file_service.hpp"
 
 namespace loramenu::host {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 #include "support/failures.hpp"
 
 namespace loramenu {

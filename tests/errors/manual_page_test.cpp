@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "errors/failure.hpp"
+#include "errors/error_numbers.hpp"
 
 namespace loramenu {
 namespace {

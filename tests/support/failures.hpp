@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 
 namespace loramenu::testing {
 

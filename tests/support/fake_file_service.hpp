@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "errors/failure.hpp"
+#include "errors/jumps.hpp"
 #include "host/file_service.hpp"
 
 namespace loramenu::testing {

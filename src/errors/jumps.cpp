@@ -1,0 +1,7 @@
+#include "errors/jumps.hpp"
+
+namespace loramenu {
+
+void raise_failure(ErrorNumber number) { throw Failure{number}; }
+
+}  // namespace loramenu
