@@ -818,9 +818,12 @@ void print_table(const std::vector<std::string>& columns, std::size_t references
   }
 }
 
-// One line for a target: what it asks, what was measured, met or MISSED.
-void print_target(const std::string& asks, const std::string& measured, bool met) {
-  std::printf("  %-62s %-58s %s\n", asks.c_str(), measured.c_str(), met ? "met" : "MISSED");
+// One line for a target: what it asks, what was measured, met or MISSED
+// (or not known, where the figure cannot say).
+void print_target(const std::string& asks, const std::string& measured,
+                  std::optional<bool> met) {
+  std::printf("  %-62s %-58s %s\n", asks.c_str(), measured.c_str(),
+              !met ? "not known" : *met ? "met" : "MISSED");
 }
 
 // The lowest of the figures, with the column it is from.
@@ -1139,9 +1142,13 @@ int run_all(const std::string& binary) {
                trip_ms.value <= 1.5 * shell_ms.value);
   print_target("RETURN on true: at most 2,500 bytes", format_number(trip_bytes.value, 0) + " B",
                trip_bytes.value <= 2500);
-  print_target(have_strace ? "start-up: at most 60 system calls"
-                           : "start-up: at most 60 system calls (reads+writes only)",
-               format_number(ours_calls.value, 0) + " calls", ours_calls.value <= 60);
+  // The kernel counts only reads and writes: under 60 of those says nothing.
+  print_target("start-up: at most 60 system calls",
+               have_strace ? format_number(ours_calls.value, 0) + " calls"
+                           : format_number(ours_calls.value, 0) + " reads and writes; no strace",
+               have_strace ? std::optional<bool>(ours_calls.value <= 60)
+               : ours_calls.value > 60 ? std::optional<bool>(false)
+                                       : std::nullopt);
   print_target("idle: no CPU over 5 s", format_number(ours_idle, 2) + " s", ours_idle == 0);
   print_target("peak memory: at most 1.7 MiB (1,741 KiB), give or take a page",
                format_number(ours_peak, 0) + " KiB", ours_peak <= peak_limit_kib + page_kib);
