@@ -8,7 +8,7 @@
 namespace loramenu {
 namespace {
 
-constexpr host::TerminalSize fits{80, 25};
+constexpr TerminalSize fits{80, 25};
 
 TextScreen start_screen() {
   TextScreen s;

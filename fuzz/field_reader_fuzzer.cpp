@@ -18,15 +18,14 @@ namespace {
 
 using namespace loramenu;
 
-class MemoryFile final : public host::FileService {
+class MemoryFile final : public FileService {
  public:
   MemoryFile(std::string_view data, bool char_device) : data_(data), char_device_(char_device) {}
-  char current_drive() const override { return 'C'; }
-  std::optional<std::string> current_directory(char) const override { return std::string(); }
-  host::OpenedFile open(std::string_view) override { return {3, char_device_}; }
-  std::size_t read(int, std::uint8_t* into, std::size_t size) override {
-    const std::size_t n = std::min(size, data_.size() - position_);
-    std::memcpy(into, data_.data() + position_, n);
+  std::vector<std::string> list_directory(const std::string&) override { return {"FUZZ.TXT"}; }
+  OpenedFile open(const std::string&) override { return {3, char_device_}; }
+  std::size_t read(int, std::span<std::uint8_t> into) override {
+    const std::size_t n = std::min(into.size(), data_.size() - position_);
+    std::memcpy(into.data(), data_.data() + position_, n);
     position_ += n;
     return n;
   }

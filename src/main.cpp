@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
 
   terminal.take_over();
   reader.start();
-  Program program(Host{terminal, keyboard, files, system});
+  Program program(Host{terminal, keyboard, files, system, system, system});
   program.console.set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
   const ProgramEnd end = program.run();
   program.console.finish(end.cursor_at_console);

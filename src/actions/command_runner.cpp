@@ -23,17 +23,17 @@ std::vector<std::string> interpreter_argv(const std::vector<std::string>& enviro
 
 void run_command_line(Program& program, const std::string& text) {
   if (text.size() > longest_command) raise_failure(err::illegal_function_call);
-  const std::vector<std::string> argv = interpreter_argv(program.system.environment(), text);
+  const std::vector<std::string> argv = interpreter_argv(program.processes.environment(), text);
   // The command gets the screen as the program left it, with the cursor
   // shown where it is.
   program.console.set_cursor_shape(CursorShape::Underline);
   program.console.present();
-  const host::StartResult result = program.system.run_program(argv);
+  const StartResult result = program.processes.run_program(argv);
   program.console.set_cursor_shape(CursorShape::Hidden);
   // Whatever the command left on the terminal is not what the model holds.
   program.console.invalidate();
-  if (result == host::StartResult::NoMemory) raise_failure(err::out_of_memory);
-  if (result == host::StartResult::Failed) raise_failure(err::illegal_function_call);
+  if (result == StartResult::NoMemory) raise_failure(err::out_of_memory);
+  if (result == StartResult::Failed) raise_failure(err::illegal_function_call);
 }
 
 Next run_command_entry(Program& program, const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "commands/dos_lens.hpp"
 #include "commands/dos_names.hpp"
 #include "errors/jumps.hpp"
 
@@ -49,7 +50,7 @@ struct InputFiles::InputFile {
   std::size_t taken = 0;
 };
 
-InputFiles::InputFiles(host::FileService& service) : service_(service) {}
+InputFiles::InputFiles(FileService& service) : service_(service) {}
 
 InputFiles::~InputFiles() {
   // Nothing can be reported from here; the handles are given back all the same.
@@ -71,8 +72,7 @@ void InputFiles::open_for_reading(int channel, std::string_view name) {
 
   NameOutcome outcome;
   try {
-    outcome = apply_name_rules(name, service_.current_drive(),
-                               [this](char drive) { return service_.current_directory(drive); });
+    outcome = apply_name_rules(name, lens_drive, lens_current_directory);
   } catch (const std::bad_alloc&) {
     raise_failure(err::out_of_memory);
   }
@@ -90,7 +90,7 @@ void InputFiles::open_for_reading(int channel, std::string_view name) {
   if (outcome.target == NameTarget::Keyboard) {
     file->source = Source::Keyboard;
   } else {
-    const host::OpenedFile opened = service_.open(outcome.path);
+    const OpenedFile opened = open_dos_path(service_, outcome.path);
     file->handle = opened.handle;
     file->is_char_device = opened.char_device;
   }
@@ -107,7 +107,7 @@ int InputFiles::read_char(InputFile& file) {
   if (!file.has_more) return end_of_data;
   if (file.pos == file.fill) {
     const std::size_t size = file.is_char_device ? 1 : disk_buffer_size;
-    const std::size_t n = service_.read(file.handle, file.buffer.data(), size);
+    const std::size_t n = service_.read(file.handle, std::span(file.buffer).first(size));
     if (n == 0) {
       file.has_more = false;
       return end_of_data;

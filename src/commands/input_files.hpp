@@ -1,8 +1,8 @@
 // Sequential text input on numbered channels: open a file or device for
 // reading, test for its end, read free-format fields or whole lines, close
-// everything. Names go through the DOS name rules (dos_names) before the
-// file service sees them; the service reaches the system. Every refusal
-// raises its error number.
+// everything. Names go through the DOS name rules (dos_names) and the DOS
+// lens (dos_lens) to the file service, which reaches the system. Every
+// refusal raises its error number.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/file_service.hpp"
+#include "commands/file_service.hpp"
 
 namespace loramenu {
 
@@ -30,7 +30,7 @@ constexpr std::size_t disk_buffer_size = 512;
 
 class InputFiles {
  public:
-  explicit InputFiles(host::FileService& service);
+  explicit InputFiles(FileService& service);
   ~InputFiles();
   InputFiles(const InputFiles&) = delete;
   InputFiles& operator=(const InputFiles&) = delete;
@@ -54,7 +54,7 @@ class InputFiles {
   std::string collect_field(InputFile& file);
   std::string collect_line(InputFile& file);
 
-  host::FileService& service_;
+  FileService& service_;
   std::array<std::unique_ptr<InputFile>, 256> channels_;
 };
 

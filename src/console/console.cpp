@@ -2,7 +2,7 @@
 
 namespace loramenu {
 
-Console::Console(host::TerminalOutput& terminal) : terminal_(terminal) {
+Console::Console(TerminalOutput& terminal) : terminal_(terminal) {
   screen_.set_beep_listener(this);
   resizes_seen_ = terminal_.resize_count();
 }

@@ -8,14 +8,14 @@
 #include <string_view>
 
 #include "console/frame_renderer.hpp"
+#include "console/terminal_output.hpp"
 #include "console/text_screen.hpp"
-#include "host/terminal_output.hpp"
 
 namespace loramenu {
 
 class Console : public BeepListener {
  public:
-  explicit Console(host::TerminalOutput& terminal);
+  explicit Console(TerminalOutput& terminal);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -46,12 +46,12 @@ class Console : public BeepListener {
   // console has it unless a text went out through the console output.
   void finish(bool cursor_at_console);
 
-  host::TerminalOutput& terminal() { return terminal_; }
+  TerminalOutput& terminal() { return terminal_; }
 
  private:
   TextScreen screen_;
   FrameRenderer renderer_;
-  host::TerminalOutput& terminal_;
+  TerminalOutput& terminal_;
   CursorShape shape_ = CursorShape::Hidden;
   unsigned resizes_seen_ = 0;
   int beeps_ = 0;

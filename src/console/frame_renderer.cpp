@@ -84,12 +84,12 @@ void FrameRenderer::put_glyph(std::string& out, std::uint8_t code) {
   out += glyph.ch;
 }
 
-std::string FrameRenderer::too_small_notice(host::TerminalSize size) {
+std::string FrameRenderer::too_small_notice(TerminalSize size) {
   return "LORAMENU needs a terminal of 80 x 25; this one is " + std::to_string(size.cols) + " x " +
          std::to_string(size.rows) + ".";
 }
 
-std::string FrameRenderer::render_notice(host::TerminalSize size) {
+std::string FrameRenderer::render_notice(TerminalSize size) {
   if (small_ && size.cols == notice_size_.cols && size.rows == notice_size_.rows) return {};
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
   if (encoding_ == GlyphEncoding::SevenBit) select_graphics(out, false);
@@ -105,8 +105,7 @@ std::string FrameRenderer::render_notice(host::TerminalSize size) {
   return out;
 }
 
-std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor,
-                                  host::TerminalSize size) {
+std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size) {
   const bool known = size.cols > 0 && size.rows > 0;
   if (known && (size.cols < TextScreen::cols || size.rows < TextScreen::rows))
     return render_notice(size);

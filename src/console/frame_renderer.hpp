@@ -10,8 +10,8 @@
 #include <array>
 #include <string>
 
+#include "console/terminal_output.hpp"
 #include "console/text_screen.hpp"
-#include "host/terminal_output.hpp"
 
 namespace loramenu {
 
@@ -31,16 +31,16 @@ struct CursorView {
 class FrameRenderer {
  public:
   // The bytes that bring the terminal from the last frame to this one.
-  std::string render(const TextScreen& screen, CursorView cursor, host::TerminalSize size);
+  std::string render(const TextScreen& screen, CursorView cursor, TerminalSize size);
   // Forget what the terminal shows: the next frame paints every cell.
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
 
   // The notice shown instead of the screen on a terminal too small for it.
-  static std::string too_small_notice(host::TerminalSize size);
+  static std::string too_small_notice(TerminalSize size);
 
  private:
-  std::string render_notice(host::TerminalSize size);
+  std::string render_notice(TerminalSize size);
   void move_to(std::string& out, int row, int col);
   void change_attribute(std::string& out, std::uint8_t attr);
   void put_glyph(std::string& out, std::uint8_t code);
@@ -56,7 +56,7 @@ class FrameRenderer {
   GlyphEncoding encoding_ = GlyphEncoding::Utf8;
   int graphics_ = -1;   // the terminal draws from the DEC set: 1, ASCII: 0, unknown: -1
   bool small_ = false;  // the notice is on the terminal
-  host::TerminalSize notice_size_{};
+  TerminalSize notice_size_{};
 };
 
 }  // namespace loramenu

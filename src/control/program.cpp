@@ -13,7 +13,12 @@
 namespace loramenu {
 
 Program::Program(const Host& host)
-    : console(host.terminal), keyboard(host.keyboard), system(host.system), files(host.files) {
+    : console(host.terminal),
+      keyboard(host.keyboard),
+      system(host.system),
+      processes(host.processes),
+      jobs(host.jobs),
+      files(host.files) {
   keyboard.set_wait_hooks([this] { console.present(); }, [this] { check_termination(); });
   // A read of a device that keeps sending, or of one that stays silent, is
   // no excuse to ignore a request to end; and what was drawn before a wait
@@ -23,8 +28,8 @@ Program::Program(const Host& host)
 
 // Also from inside a read: the files are closed on the way out, by run().
 void Program::check_termination() {
-  system.handle_pending_signals();
-  if (const int signal = system.termination_signal()) throw ProgramEnd{128 + signal, true, signal};
+  jobs.handle_pending_signals();
+  if (const int signal = jobs.termination_signal()) throw ProgramEnd{128 + signal, true, signal};
 }
 
 void Program::close_files_on_way_out() {

@@ -8,25 +8,29 @@
 #include <array>
 #include <string>
 
+#include "actions/process_start.hpp"
 #include "commands/command_table.hpp"
+#include "commands/file_service.hpp"
 #include "commands/input_files.hpp"
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
 #include "console/line_entry.hpp"
+#include "console/terminal_output.hpp"
+#include "control/job_control.hpp"
+#include "control/system.hpp"
 #include "errors/jumps.hpp"
 #include "errors/steps.hpp"
-#include "host/file_service.hpp"
-#include "host/system.hpp"
-#include "host/terminal_output.hpp"
 #include "menu/menu_state.hpp"
 
 namespace loramenu {
 
 struct Host {
-  host::TerminalOutput& terminal;
+  TerminalOutput& terminal;
   Keyboard& keyboard;
-  host::FileService& files;
-  host::System& system;
+  FileService& files;
+  System& system;
+  ProcessStart& processes;
+  JobControl& jobs;
 };
 
 enum class RestartPoint {
@@ -92,7 +96,9 @@ class Program final : public StepControl, public LineEntryKeys {
 
   Console console;
   Keyboard& keyboard;
-  host::System& system;
+  System& system;
+  ProcessStart& processes;
+  JobControl& jobs;
   InputFiles files;
   CommandTable table;
   FailureState failure;

@@ -13,9 +13,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
-#include "commands/dos_names.hpp"
+#include "errors/jumps.hpp"
 
 namespace loramenu::host {
 
@@ -28,27 +29,6 @@ constexpr std::size_t block_size = 64 * 1024;
 // How long a wait for a device or FIFO sleeps between two looks at whether
 // the program is to end.
 constexpr int wait_slice_ms = 20;
-
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-std::vector<std::string_view> split_components(std::string_view path) {
-  std::vector<std::string_view> components;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i)
-    if (i == path.size() || is_separator(path[i])) {
-      components.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  return components;
-}
-
-std::string join(const std::string& directory, std::string_view name) {
-  if (directory.empty()) return std::string(name);
-  std::string path = directory;
-  path += '/';
-  path += name;
-  return path;
-}
 
 long open_beneath(int root_fd, const char* path, int flags) {
   open_how how{};
@@ -174,35 +154,22 @@ RealFileService::~RealFileService() {
   if (root_fd_ >= 0) ::close(root_fd_);
 }
 
-std::optional<std::string> RealFileService::current_directory(char drive) const {
-  // The collection is drive C:, and nothing can move us out of its root.
-  if (drive == 'C') return std::string();
-  return std::nullopt;
-}
-
 int RealFileService::open_inside(const std::string& relative, int flags) const {
   if (links_ == LinkPolicy::Never) return open_no_links(root_fd_, relative, flags);
   return static_cast<int>(open_beneath(root_fd_, relative.empty() ? "." : relative.c_str(), flags));
 }
 
-// The host name in a directory whose DOS form is the component: the one
-// written exactly so, else the first in byte order.
-std::string RealFileService::find_entry(const std::string& directory, std::string_view component,
-                                        bool last) const {
+std::vector<std::string> RealFileService::list_directory(const std::string& directory) {
+  if (root_fd_ < 0) raise_failure(err::path_not_found);
   const int fd = open_inside(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) {
-    const int error = errno;
-    raise_failure(error == ENOENT || error == ENOTDIR ? err::path_not_found
-                                                      : open_error_number(error, false));
-  }
+  if (fd < 0) raise_failure(open_error_number(errno, false));
   DIR* listing = fdopendir(fd);
   if (listing == nullptr) {
     const int error = errno;
     ::close(fd);
     raise_failure(open_error_number(error, false));
   }
-  std::string best;
-  bool found = false;
+  std::vector<std::string> names;
   int error = 0;
   for (;;) {
     errno = 0;
@@ -213,55 +180,21 @@ std::string RealFileService::find_entry(const std::string& directory, std::strin
     }
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
+    // Links that may not be followed are not there at all.
     if (links_ == LinkPolicy::Never && is_link(listing, *entry)) continue;
-    const std::optional<std::string> folded = fold_component(name);
-    if (!folded || *folded != component) continue;
-    if (name == component) {
-      best = name;
-      found = true;
-      break;
-    }
-    if (!found || name < best) {
-      best = name;
-      found = true;
-    }
+    names.emplace_back(name);
   }
   closedir(listing);
   if (error != 0) raise_failure(open_error_number(error, false));
-  if (!found) raise_failure(last ? err::file_not_found : err::path_not_found);
-  return best;
+  return names;
 }
 
-OpenedFile RealFileService::open(std::string_view dos_path) {
-  if (dos_path.size() < 2 || dos_path[0] != 'C' || dos_path[1] != ':')
-    raise_failure(err::device_unavailable);
+OpenedFile RealFileService::open(const std::string& path) {
   if (root_fd_ < 0) raise_failure(err::path_not_found);
-  std::string_view rest = dos_path.substr(2);
-  if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
-  const std::vector<std::string_view> components = split_components(rest);
-
-  std::string host_path;
-  for (std::size_t i = 0; i + 1 < components.size(); ++i)
-    host_path = join(host_path, find_entry(host_path, components[i], false));
-
-  if (components.back().empty()) {
-    // The path ends in a separator: it names a directory, which is there
-    // or not, but never a file to read.
-    const int fd = open_inside(host_path, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) {
-      const int error = errno;
-      raise_failure(error == ENOENT || error == ENOTDIR ? err::path_not_found
-                                                        : open_error_number(error, false));
-    }
-    ::close(fd);
-    raise_failure(err::path_file_access_error);
-  }
-  host_path = join(host_path, find_entry(host_path, components.back(), true));
-
   // Non-blocking, so that a FIFO without a writer cannot hold the open up;
   // the descriptor's own type is asked afterwards, so nothing can be
   // swapped in between.
-  const int fd = open_inside(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = open_inside(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) raise_failure(open_error_number(errno, true));
   const auto refuse = [fd](ErrorNumber number) {
     ::close(fd);
@@ -306,10 +239,9 @@ void RealFileService::wait_readable(int fd) {
   }
 }
 
-std::size_t RealFileService::read_system(int fd, std::uint8_t* into, std::size_t size,
-                                         bool char_device) {
+std::size_t RealFileService::read_system(int fd, std::span<std::uint8_t> into, bool char_device) {
   for (;;) {
-    const ssize_t n = ::read(fd, into, size);
+    const ssize_t n = ::read(fd, into.data(), into.size());
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     // A device, or a FIFO whose writer is there but silent: wait for data
@@ -323,18 +255,18 @@ std::size_t RealFileService::read_system(int fd, std::uint8_t* into, std::size_t
   }
 }
 
-std::size_t RealFileService::read(int handle, std::uint8_t* into, std::size_t size) {
+std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
   if (hooks_.each_read) hooks_.each_read();
   const auto it = handles_.find(handle);
   if (it == handles_.end()) raise_failure(err::device_io_error);
   Handle& file = it->second;
-  if (file.block.empty()) return read_system(handle, into, size, file.char_device);
+  if (file.block.empty()) return read_system(handle, into, file.char_device);
   if (file.block_pos == file.block_fill) {
-    file.block_fill = read_system(handle, file.block.data(), file.block.size(), false);
+    file.block_fill = read_system(handle, file.block, false);
     file.block_pos = 0;
   }
-  const std::size_t n = std::min(size, file.block_fill - file.block_pos);
-  std::memcpy(into, file.block.data() + file.block_pos, n);
+  const std::size_t n = std::min(into.size(), file.block_fill - file.block_pos);
+  std::memcpy(into.data(), file.block.data() + file.block_pos, n);
   file.block_pos += n;
   return n;
 }

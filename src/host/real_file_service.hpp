@@ -1,10 +1,9 @@
-// The start directory seen as drive C: through the DOS name rules. Each
-// component of a DOS path is looked up among the host names of its
-// directory by the DOS form of those names, so readme.doc, README.DOC and
-// ReadMe.doc are all README.DOC. Nothing outside the start directory can
-// be reached: ".." never gets here, and symbolic links are followed only
-// while they stay inside. The system's errno becomes an error number in
-// the tables at the bottom, next to the calls that see it.
+// The start directory as the host keeps it, behind the program's file
+// service: its directories listed and its files opened, read and closed by
+// host path, and nothing outside it reached. Symbolic links are followed
+// only while they stay inside; which host name a DOS path means is decided
+// by commands/dos_lens. The system's errno becomes an error number in the
+// tables at the bottom, next to the calls that see it.
 #pragma once
 
 #include <termios.h>
@@ -14,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "errors/jumps.hpp"
-#include "host/file_service.hpp"
+#include "commands/file_service.hpp"
+#include "errors/error_numbers.hpp"
 
 namespace loramenu::host {
 
@@ -33,10 +32,9 @@ class RealFileService final : public FileService {
 
   LinkPolicy link_policy() const { return links_; }
 
-  char current_drive() const override { return 'C'; }
-  std::optional<std::string> current_directory(char drive) const override;
-  OpenedFile open(std::string_view dos_path) override;
-  std::size_t read(int handle, std::uint8_t* into, std::size_t size) override;
+  std::vector<std::string> list_directory(const std::string& directory) override;
+  OpenedFile open(const std::string& path) override;
+  std::size_t read(int handle, std::span<std::uint8_t> into) override;
   void close(int handle) override;
   // A device or FIFO read that must wait asks each_read every few
   // milliseconds meanwhile, so that a request to end the program is not
@@ -56,8 +54,7 @@ class RealFileService final : public FileService {
   };
 
   int open_inside(const std::string& relative, int flags) const;
-  std::string find_entry(const std::string& directory, std::string_view component, bool last) const;
-  std::size_t read_system(int fd, std::uint8_t* into, std::size_t size, bool char_device);
+  std::size_t read_system(int fd, std::span<std::uint8_t> into, bool char_device);
   void wait_readable(int fd);
 
   int root_fd_ = -1;

@@ -1,17 +1,20 @@
-// The real operating system behind host::System: standard output, the
-// environment, and commands started with the terminal handed over to them
-// and taken back afterwards.
+// The real operating system behind the program's System, ProcessStart and
+// JobControl: standard output, the environment, commands started with the
+// terminal handed over to them and taken back afterwards, and the stops and
+// ends that the key reader's thread has seen signalled.
 #pragma once
 
 #include <sys/types.h>
 
+#include "actions/process_start.hpp"
+#include "control/job_control.hpp"
+#include "control/system.hpp"
 #include "host/key_reader.hpp"
 #include "host/real_terminal.hpp"
-#include "host/system.hpp"
 
 namespace loramenu::host {
 
-class RealSystem final : public System {
+class RealSystem final : public System, public ProcessStart, public JobControl {
  public:
   RealSystem(RealTerminal& terminal, KeyReader& reader);
 

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <string_view>
 
-#include "host/terminal_output.hpp"
+#include "console/terminal_output.hpp"
 
 // Marks code that runs in a crash signal's handler. The thread sanitizer
 // runs such a handler at once, also in the middle of its own bookkeeping;

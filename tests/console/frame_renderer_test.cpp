@@ -12,7 +12,7 @@ namespace {
 
 using testing::VirtualTerminal;
 
-constexpr host::TerminalSize fits{80, 25};
+constexpr TerminalSize fits{80, 25};
 constexpr int ansi_to_pc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A screen using every character code and many attributes.

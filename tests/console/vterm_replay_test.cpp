@@ -116,11 +116,11 @@ TEST(VtermHarness, NamesTheFirstDifferingCellsOnBothSides) {
 
 // The program's terminal: every write goes into libvterm, and what libvterm
 // then shows must be the model the console has just presented.
-class ReplayTerminal final : public host::TerminalOutput {
+class ReplayTerminal final : public TerminalOutput {
  public:
   ReplayTerminal(int cols, int rows) : emulator(cols, rows) {}
   bool attached() const override { return true; }
-  host::TerminalSize size() const override { return {emulator.cols(), emulator.rows()}; }
+  TerminalSize size() const override { return {emulator.cols(), emulator.rows()}; }
   unsigned resize_count() const override { return resizes_; }
 
   void write(std::string_view bytes) override {
@@ -204,7 +204,7 @@ TEST_P(VtermReplay, EveryFrameShowsTheModel) {
   ReplayTerminal replay(road.cols, road.rows);
   replay.waits = &fake.waits;
   host::RealFileService collection(LORAMENU_SOURCE_DIR "/examples/collection");
-  host::FileService* files = &collection;
+  FileService* files = &collection;
   if (!road.command_file.empty()) {
     fake.command_file(road.command_file);
     fake.files.add_file("C:\\DOC.TXT", road.document);
@@ -222,7 +222,7 @@ TEST_P(VtermReplay, EveryFrameShowsTheModel) {
       fake.press(character_key(static_cast<std::uint8_t>(*k)));
   }
 
-  Program program(Host{replay, fake.keyboard, *files, fake.system});
+  Program program(Host{replay, fake.keyboard, *files, fake.system, fake.system, fake.system});
   replay.program = &program;
   const auto end = run_program(program).end;
   if (end) program.console.finish(end->cursor_at_console);
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct Replay {
   FrameRenderer renderer;
   LibvtermTerminal emulator;
-  host::TerminalSize size{80, 25};
+  TerminalSize size{80, 25};
   testing::MatchRules rules;
 
   // The frame's bytes fed to the terminal, which must then show the model,
@@ -398,9 +398,9 @@ TEST(VtermReplayRenderer, SizeChangesShowTheNoticeOrTheScreen) {
   const TextScreen s = every_glyph_screen();
   Replay replay;
   ASSERT_TRUE(replay.show(s));
-  const host::TerminalSize sizes[] = {{60, 20}, {60, 20},  {100, 30}, {80, 24}, {79, 25},
-                                      {80, 25}, {132, 43}, {20, 2},   {80, 25}};
-  for (const host::TerminalSize size : sizes) {
+  const TerminalSize sizes[] = {{60, 20}, {60, 20},  {100, 30}, {80, 24}, {79, 25},
+                                {80, 25}, {132, 43}, {20, 2},   {80, 25}};
+  for (const TerminalSize size : sizes) {
     replay.resize(size.cols, size.rows);
     EXPECT_TRUE(replay.show(s, {7, 20, CursorShape::Underline})) << size.cols << " x " << size.rows;
   }

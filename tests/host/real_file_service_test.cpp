@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/dos_lens.hpp"
 #include "commands/input_files.hpp"
 #include "support/failures.hpp"
 
@@ -49,17 +50,17 @@ class Lens : public ::testing::Test {
 
   // The whole file behind a DOS path, read as the file input reads it.
   static std::string contents(RealFileService& service, std::string_view dos_path) {
-    const OpenedFile file = service.open(dos_path);
+    const OpenedFile file = open_dos_path(service, dos_path);
     std::string text;
     std::uint8_t buffer[512];
-    while (const std::size_t n = service.read(file.handle, buffer, sizeof buffer))
+    while (const std::size_t n = service.read(file.handle, buffer))
       text.append(reinterpret_cast<const char*>(buffer), n);
     service.close(file.handle);
     return text;
   }
 
   static ErrorNumber open_error(RealFileService& service, std::string_view dos_path) {
-    return failure_of([&] { service.close(service.open(dos_path).handle); });
+    return failure_of([&] { service.close(open_dos_path(service, dos_path).handle); });
   }
 
   fs::path root_;
@@ -127,8 +128,8 @@ TEST_F(Lens, RefusalsAndTheirNumbers) {
   EXPECT_EQ(open_error(service, "C:\\NODIR\\"), 76);
   EXPECT_EQ(open_error(service, "C:\\DOCS\\\\README.DOC"), 76);
   EXPECT_EQ(open_error(service, "D:\\README.DOC"), 68);
-  EXPECT_EQ(service.current_directory('C'), std::string());
-  EXPECT_EQ(service.current_directory('D'), std::nullopt);
+  EXPECT_EQ(lens_current_directory('C'), std::string());
+  EXPECT_EQ(lens_current_directory('D'), std::nullopt);
 }
 
 TEST_F(Lens, AnUnreadableFileIsAnAccessError) {
@@ -200,29 +201,29 @@ TEST_F(Lens, AFifoIsACharacterDeviceThatNeverHangs) {
                           [&] { ++waits; }});
 
   // No writer: the open does not wait, and the data has ended.
-  OpenedFile file = service.open("C:\\PIPE.TXT");
+  OpenedFile file = open_dos_path(service, "C:\\PIPE.TXT");
   EXPECT_TRUE(file.char_device);
   std::uint8_t byte = 0;
-  EXPECT_EQ(service.read(file.handle, &byte, 1), 0u);
+  EXPECT_EQ(service.read(file.handle, {&byte, 1}), 0u);
   service.close(file.handle);
 
-  file = service.open("C:\\PIPE.TXT");
+  file = open_dos_path(service, "C:\\PIPE.TXT");
   const int writer = ::open((dir() / "pipe.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(writer, 0);
   ASSERT_EQ(::write(writer, "a\x1a", 2), 2);
-  EXPECT_EQ(service.read(file.handle, &byte, 1), 1u);
+  EXPECT_EQ(service.read(file.handle, {&byte, 1}), 1u);
   EXPECT_EQ(byte, 'a');
-  EXPECT_EQ(service.read(file.handle, &byte, 1), 1u);
+  EXPECT_EQ(service.read(file.handle, {&byte, 1}), 1u);
   EXPECT_EQ(byte, 26);
   EXPECT_EQ(waits, 0);
   // A silent writer: the read says it is about to wait, once, then keeps
   // asking whether to go on while it waits, and stops when told to.
   end_after = asked + 4;
-  EXPECT_THROW(service.read(file.handle, &byte, 1), Ended);
+  EXPECT_THROW(service.read(file.handle, {&byte, 1}), Ended);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(asked, end_after);
   ::close(writer);
-  EXPECT_EQ(service.read(file.handle, &byte, 1), 0u);
+  EXPECT_EQ(service.read(file.handle, {&byte, 1}), 0u);
   service.close(file.handle);
 }
 
@@ -236,16 +237,16 @@ TEST_F(Lens, EveryReadAsksWhetherToGoOn) {
                             if (end) throw Ended{};
                           },
                           {}});
-  const OpenedFile file = service.open("C:\\DATA.TXT");
+  const OpenedFile file = open_dos_path(service, "C:\\DATA.TXT");
   std::uint8_t buffer[512];
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(service.read(file.handle, buffer, sizeof buffer), 512u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(service.read(file.handle, buffer), 512u);
   EXPECT_EQ(asked, 3);  // also where the data was at hand already
   end = true;
-  EXPECT_THROW(service.read(file.handle, buffer, sizeof buffer), Ended);
+  EXPECT_THROW(service.read(file.handle, buffer), Ended);
   end = false;
   // Nothing was taken by the read that was stopped.
   std::size_t rest = 0;
-  while (const std::size_t n = service.read(file.handle, buffer, sizeof buffer)) rest += n;
+  while (const std::size_t n = service.read(file.handle, buffer)) rest += n;
   EXPECT_EQ(rest, 3000u - 3 * 512);
   service.close(file.handle);
 }
@@ -262,11 +263,11 @@ TEST_F(Lens, LargeFilesReadTheSameThroughTheirBlocks) {
   RealFileService service(dir().string());
   EXPECT_EQ(contents(service, "C:\\BIG.TXT"), data);
 
-  const OpenedFile file = service.open("C:\\BIG.TXT");
+  const OpenedFile file = open_dos_path(service, "C:\\BIG.TXT");
   std::string pieces;
   std::vector<std::uint8_t> buffer(100000);
   for (std::size_t size = 1;; size = size * 3 % 99991 + 1) {
-    const std::size_t n = service.read(file.handle, buffer.data(), size);
+    const std::size_t n = service.read(file.handle, {buffer.data(), size});
     EXPECT_LE(n, size);
     if (n == 0) break;
     pieces.append(reinterpret_cast<const char*>(buffer.data()), n);
@@ -278,9 +279,9 @@ TEST_F(Lens, LargeFilesReadTheSameThroughTheirBlocks) {
 TEST_F(Lens, ARefusedReadIsADeviceError) {
   // Reading a process's memory at address 0 is refused with EIO.
   RealFileService service("/proc/self");
-  const OpenedFile file = service.open("C:\\MEM");
+  const OpenedFile file = open_dos_path(service, "C:\\MEM");
   std::uint8_t buffer[16];
-  EXPECT_EQ(failure_of([&] { service.read(file.handle, buffer, sizeof buffer); }), 57);
+  EXPECT_EQ(failure_of([&] { service.read(file.handle, buffer); }), 57);
   service.close(file.handle);
 }
 

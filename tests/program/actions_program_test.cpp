@@ -204,7 +204,7 @@ TEST(ActionsProgram, AnEmptyViewerArgumentGivesTheOtherSetAfterTheFileSet) {
 TEST(ActionsProgram, ACommandThatCannotStartGivesTheFullRestart) {
   FakeHost fake;
   fake.command_file(sample_file);
-  fake.system.result = host::StartResult::Failed;
+  fake.system.result = StartResult::Failed;
   fake.down().down().enter();
   Program program(fake.host());
   run_program(program);
@@ -217,7 +217,7 @@ TEST(ActionsProgram, ACommandThatCannotStartGivesTheFullRestart) {
 
   FakeHost after;
   after.command_file(sample_file);
-  after.system.result = host::StartResult::NoMemory;
+  after.system.result = StartResult::NoMemory;
   after.down().down().enter().enter();
   Program p(after.host());
   run_program(p);

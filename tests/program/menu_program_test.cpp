@@ -64,7 +64,8 @@ TEST(MenuProgram, StartWithoutCommandFileShowsTheFallbackTable) {
 TEST(MenuProgram, StartOnTheSampleCollection) {
   FakeHost fake;
   host::RealFileService collection(LORAMENU_SOURCE_DIR "/examples/collection");
-  Program program(Host{fake.terminal, fake.keyboard, collection, fake.system});
+  Program program(
+      Host{fake.terminal, fake.keyboard, collection, fake.system, fake.system, fake.system});
   run_program(program);
   EXPECT_EQ(rows_text(program.screen(), 10, 17),
             " Read the manual\n List the files\n Today\n Browse folder\n Order form\n *\n"

@@ -29,38 +29,38 @@ constexpr std::string_view documentation_title =
 // ever, or one whose writer stays silent. They answer the program's read
 // hooks as the real service does: each read asks whether to go on, and a
 // read that would wait says so first.
-class DeviceFiles final : public host::FileService {
+class DeviceFiles final : public FileService {
  public:
   explicit DeviceFiles(FakeFileService& files) : files_(files) {}
 
   // byte: what the device sends for ever; nothing: it stays silent, and
   // while_silent runs each time the read would look again.
   void add_device(const std::string& dos_path, std::optional<char> byte) {
-    devices_[dos_path] = byte;
+    files_.add_file(dos_path, "");
+    devices_[FakeFileService::host_path(dos_path)] = byte;
   }
   std::function<void()> after_each_read;
   std::function<void()> while_silent;
   int device_reads = 0;
   int open_devices = 0;
 
-  char current_drive() const override { return files_.current_drive(); }
-  std::optional<std::string> current_directory(char drive) const override {
-    return files_.current_directory(drive);
+  std::vector<std::string> list_directory(const std::string& directory) override {
+    return files_.list_directory(directory);
   }
-  host::OpenedFile open(std::string_view dos_path) override {
-    const auto it = devices_.find(std::string(dos_path));
-    if (it == devices_.end()) return files_.open(dos_path);
+  OpenedFile open(const std::string& path) override {
+    const auto it = devices_.find(path);
+    if (it == devices_.end()) return files_.open(path);
     ++open_devices;
     open_[next_handle_] = it->second;
     return {next_handle_++, true};
   }
-  std::size_t read(int handle, std::uint8_t* into, std::size_t size) override {
+  std::size_t read(int handle, std::span<std::uint8_t> into) override {
     hooks_.each_read();
     const auto it = open_.find(handle);
-    if (it == open_.end()) return files_.read(handle, into, size);
+    if (it == open_.end()) return files_.read(handle, into);
     ++device_reads;
     if (it->second) {
-      *into = static_cast<std::uint8_t>(*it->second);
+      into[0] = static_cast<std::uint8_t>(*it->second);
       if (after_each_read) after_each_read();
       return 1;
     }
@@ -79,20 +79,22 @@ class DeviceFiles final : public host::FileService {
     else
       files_.close(handle);
   }
-  void set_read_hooks(host::ReadHooks hooks) override { hooks_ = std::move(hooks); }
+  void set_read_hooks(ReadHooks hooks) override { hooks_ = std::move(hooks); }
 
  private:
   FakeFileService& files_;
   std::map<std::string, std::optional<char>> devices_;
   std::map<int, std::optional<char>> open_;
   int next_handle_ = 1000;
-  host::ReadHooks hooks_;
+  ReadHooks hooks_;
 };
 
 struct DeviceHost {
   FakeHost fake;
   DeviceFiles files{fake.files};
-  Host host() { return Host{fake.terminal, fake.keyboard, files, fake.system}; }
+  Host host() {
+    return Host{fake.terminal, fake.keyboard, files, fake.system, fake.system, fake.system};
+  }
 };
 
 bool error_panel_shown(const TextScreen& s) {

@@ -6,75 +6,93 @@
 
 namespace loramenu::testing {
 
+std::string FakeFileService::host_path(const std::string& dos_path) {
+  std::string path = dos_path.rfind("C:\\", 0) == 0 ? dos_path.substr(3) : dos_path;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  return path;
+}
+
 void FakeFileService::add_file(const std::string& dos_path, std::string contents,
                                bool char_device) {
-  Entry& e = entries_[dos_path];
+  Entry& e = entry(dos_path);
   e.contents = std::move(contents);
   e.char_device = char_device;
   e.directory = false;
 }
 
-void FakeFileService::remove_file(const std::string& dos_path) { entries_.erase(dos_path); }
+void FakeFileService::remove_file(const std::string& dos_path) {
+  entries_.erase(host_path(dos_path));
+}
 
 void FakeFileService::add_directory(const std::string& dos_path) {
-  entries_[dos_path].directory = true;
+  entry(dos_path).directory = true;
 }
 
 void FakeFileService::fail_open(const std::string& dos_path, ErrorNumber number) {
-  entries_[dos_path].open_error = number;
+  entry(dos_path).open_error = number;
 }
 
 void FakeFileService::fail_read(const std::string& dos_path, ErrorNumber number,
                                 std::size_t after_bytes) {
-  Entry& e = entries_[dos_path];
+  Entry& e = entry(dos_path);
   e.read_error = number;
   e.read_error_after = after_bytes;
 }
 
 void FakeFileService::add_generated_file(const std::string& dos_path, std::string pattern,
                                          std::size_t size) {
-  Entry& e = entries_[dos_path];
+  Entry& e = entry(dos_path);
   e.contents = std::move(pattern);
   e.generated_size = size;
   e.directory = false;
 }
 
 void FakeFileService::fail_close(const std::string& dos_path, ErrorNumber number) {
-  entries_[dos_path].close_error = number;
+  entry(dos_path).close_error = number;
 }
 
 void FakeFileService::exhaust_memory_on_read(const std::string& dos_path) {
-  entries_[dos_path].bad_alloc_on_read = true;
+  entry(dos_path).bad_alloc_on_read = true;
 }
 
-void FakeFileService::set_current_directory(char drive, std::optional<std::string> directory) {
-  directories_[drive] = std::move(directory);
+bool FakeFileService::is_directory(const std::string& path) const {
+  if (path.empty()) return true;
+  const auto it = entries_.find(path);
+  if (it != entries_.end()) return it->second.directory;
+  // A directory on the way to something kept is there with it.
+  const std::string below = path + "/";
+  const auto next = entries_.lower_bound(below);
+  return next != entries_.end() && next->first.rfind(below, 0) == 0;
 }
 
-std::optional<std::string> FakeFileService::current_directory(char drive) const {
-  const auto it = directories_.find(drive);
-  if (it == directories_.end()) return std::nullopt;
-  return it->second;
+std::vector<std::string> FakeFileService::list_directory(const std::string& directory) {
+  if (!is_directory(directory)) raise_failure(err::path_not_found);
+  const std::string prefix = directory.empty() ? "" : directory + "/";
+  std::vector<std::string> names;
+  for (const auto& [path, e] : entries_) {
+    if (path.rfind(prefix, 0) != 0 || path.size() == prefix.size()) continue;
+    std::string name = path.substr(prefix.size());
+    name.erase(std::min(name.find('/'), name.size()));
+    if (names.empty() || names.back() != name) names.push_back(std::move(name));
+  }
+  return names;
 }
 
-host::OpenedFile FakeFileService::open(std::string_view dos_path) {
-  const auto it = entries_.find(std::string(dos_path));
+OpenedFile FakeFileService::open(const std::string& path) {
+  const auto it = entries_.find(path);
   if (it == entries_.end()) {
-    // A missing directory on the way is "path not found"; else "file not found".
-    const std::string path(dos_path);
-    const auto slash = path.rfind('\\');
-    const std::string parent = slash == std::string::npos ? "" : path.substr(0, slash);
-    const bool parent_exists = parent.size() <= 2 || entries_.count(parent) != 0;
-    raise_failure(parent_exists ? 53 : 76);
+    if (is_directory(path)) raise_failure(err::path_file_access_error);
+    raise_failure(err::file_not_found);
   }
   if (it->second.open_error) raise_failure(*it->second.open_error);
-  if (it->second.directory) raise_failure(75);
+  if (it->second.directory) raise_failure(err::path_file_access_error);
   const int handle = next_handle_++;
   open_[handle] = Open{it->first, 0};
   return {handle, it->second.char_device};
 }
 
-std::size_t FakeFileService::read(int handle, std::uint8_t* into, std::size_t size) {
+std::size_t FakeFileService::read(int handle, std::span<std::uint8_t> into) {
+  const std::size_t size = into.size();
   ++reads_;
   Open& o = open_.at(handle);
   const auto it = entries_.find(o.path);
@@ -90,7 +108,7 @@ std::size_t FakeFileService::read(int handle, std::uint8_t* into, std::size_t si
     for (std::size_t i = 0; i < n; ++i)
       into[i] = static_cast<std::uint8_t>(e.contents[(o.position + i) % e.contents.size()]);
   } else {
-    std::memcpy(into, e.contents.data() + o.position, n);
+    std::memcpy(into.data(), e.contents.data() + o.position, n);
   }
   o.position += n;
   return n;

@@ -1,6 +1,8 @@
-// An in-memory file service for tests: files and directories by their
-// complete DOS path ("C:\DOCS\README.DOC"), refusals on demand, and a count
-// of the reads the file input made.
+// An in-memory file service for tests: a start directory of files and
+// directories, refusals on demand, and a count of the reads the file input
+// made. Paths are written as the DOS lens would reach them, as in
+// "C:\DOCS\README.DOC", each component being the host name as it is kept,
+// in any case; directories on the way to a file are there with it.
 #pragma once
 
 #include <cstddef>
@@ -8,12 +10,12 @@
 #include <optional>
 #include <string>
 
+#include "commands/file_service.hpp"
 #include "errors/jumps.hpp"
-#include "host/file_service.hpp"
 
 namespace loramenu::testing {
 
-class FakeFileService final : public host::FileService {
+class FakeFileService final : public FileService {
  public:
   void add_file(const std::string& dos_path, std::string contents, bool char_device = false);
   void remove_file(const std::string& dos_path);
@@ -29,16 +31,17 @@ class FakeFileService final : public host::FileService {
   void fail_close(const std::string& dos_path, ErrorNumber number);
   // Reading this path throws std::bad_alloc, as an exhausted heap would.
   void exhaust_memory_on_read(const std::string& dos_path);
-  // The current directory of a drive; nothing: the drive has none.
-  void set_current_directory(char drive, std::optional<std::string> directory);
 
   int reads() const { return reads_; }
   int open_handles() const { return static_cast<int>(open_.size()); }
 
-  char current_drive() const override { return 'C'; }
-  std::optional<std::string> current_directory(char drive) const override;
-  host::OpenedFile open(std::string_view dos_path) override;
-  std::size_t read(int handle, std::uint8_t* into, std::size_t size) override;
+  // The host path that a path of these tests stands for: "C:\DOCS\X" is
+  // "DOCS/X".
+  static std::string host_path(const std::string& dos_path);
+
+  std::vector<std::string> list_directory(const std::string& directory) override;
+  OpenedFile open(const std::string& path) override;
+  std::size_t read(int handle, std::span<std::uint8_t> into) override;
   void close(int handle) override;
 
  private:
@@ -57,9 +60,12 @@ class FakeFileService final : public host::FileService {
     std::string path;
     std::size_t position = 0;
   };
+  Entry& entry(const std::string& dos_path) { return entries_[host_path(dos_path)]; }
+  bool is_directory(const std::string& path) const;
+
+  // By host path.
   std::map<std::string, Entry> entries_;
   std::map<int, Open> open_;
-  std::map<char, std::optional<std::string>> directories_{{'C', std::string()}};
   int next_handle_ = 5;
   int reads_ = 0;
 };

@@ -12,9 +12,9 @@ void FakeTerminal::resize(int cols, int rows) {
   ++resizes_;
 }
 
-host::StartResult FakeSystem::run_program(const std::vector<std::string>& argv) {
+StartResult FakeSystem::run_program(const std::vector<std::string>& argv) {
   runs.push_back(argv);
-  if (result == host::StartResult::Ran && while_running) while_running();
+  if (result == StartResult::Ran && while_running) while_running();
   return result;
 }
 

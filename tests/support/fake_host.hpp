@@ -11,19 +11,18 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/terminal_output.hpp"
 #include "control/program.hpp"
-#include "host/system.hpp"
-#include "host/terminal_output.hpp"
 #include "support/fake_file_service.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace loramenu::testing {
 
-class FakeTerminal final : public host::TerminalOutput {
+class FakeTerminal final : public TerminalOutput {
  public:
   bool attached() const override { return attached_; }
   void write(std::string_view bytes) override;
-  host::TerminalSize size() const override { return size_; }
+  TerminalSize size() const override { return size_; }
   unsigned resize_count() const override { return resizes_; }
 
   void resize(int cols, int rows);
@@ -31,17 +30,17 @@ class FakeTerminal final : public host::TerminalOutput {
   bool attached_ = true;
   std::string bytes;
   VirtualTerminal shown;
-  host::TerminalSize size_{80, 25};
+  TerminalSize size_{80, 25};
   unsigned resizes_ = 0;
 };
 
-class FakeSystem final : public host::System {
+class FakeSystem final : public System, public ProcessStart, public JobControl {
  public:
   void standard_output(std::string_view bytes) override { out += bytes; }
   bool standard_streams_are_console() const override { return console; }
   std::vector<std::string> environment() const override { return env; }
   void pause() override { ++pauses; }
-  host::StartResult run_program(const std::vector<std::string>& argv) override;
+  StartResult run_program(const std::vector<std::string>& argv) override;
   int termination_signal() const override { return signal; }
   void handle_pending_signals() override {}
 
@@ -51,7 +50,7 @@ class FakeSystem final : public host::System {
   int pauses = 0;
   int signal = 0;
   std::vector<std::vector<std::string>> runs;
-  host::StartResult result = host::StartResult::Ran;
+  StartResult result = StartResult::Ran;
   std::function<void()> while_running;  // e.g. rewrite the command file
 };
 
@@ -61,7 +60,7 @@ struct ScriptEnded {};
 class FakeHost {
  public:
   FakeHost();
-  Host host() { return Host{terminal, keyboard, files, system}; }
+  Host host() { return Host{terminal, keyboard, files, system, system, system}; }
 
   // Script actions, run one per wait of the program.
   FakeHost& then(std::function<void()> action);

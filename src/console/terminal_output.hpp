@@ -1,10 +1,11 @@
-// Where the frames go: the controlling terminal, or nowhere when there is
-// none. The real one lives in real_terminal; tests keep the bytes.
+// Where the frames go: the terminal, or nowhere when there is none. The
+// console writes to it; the real one is host/real_terminal, and tests keep
+// the bytes.
 #pragma once
 
 #include <string_view>
 
-namespace loramenu::host {
+namespace loramenu {
 
 struct TerminalSize {
   int cols = 0;  // 0: not known; the screen is taken to fit
@@ -22,4 +23,4 @@ class TerminalOutput {
   virtual unsigned resize_count() const = 0;
 };
 
-}  // namespace loramenu::host
+}  // namespace loramenu
