@@ -1,7 +1,6 @@
 // Wires the real host into the program and gives the terminal back on the
 // way out, however the program ends.
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <climits>

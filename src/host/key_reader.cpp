@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "host/signals.hpp"
 
@@ -15,14 +14,14 @@ namespace loramenu::host {
 
 KeyReader::KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd)
     : keyboard_(keyboard), terminal_(terminal), input_fd_(input_fd) {
-  if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) wake_[0] = wake_[1] = -1;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wake_read_.reset(ends[0]);
+    wake_write_.reset(ends[1]);
+  }
 }
 
-KeyReader::~KeyReader() {
-  stop();
-  for (int fd : wake_)
-    if (fd >= 0) ::close(fd);
-}
+KeyReader::~KeyReader() { stop(); }
 
 void KeyReader::start() {
   if (thread_.joinable()) return;
@@ -32,7 +31,7 @@ void KeyReader::start() {
 
 void KeyReader::poke() {
   const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_[1], &byte, 1);
+  [[maybe_unused]] const ssize_t n = ::write(wake_write_.get(), &byte, 1);
 }
 
 void KeyReader::stop() {
@@ -179,7 +178,7 @@ void KeyReader::run() {
     }
     pollfd fds[4];
     nfds_t count = 0;
-    fds[count++] = {wake_[0], POLLIN, 0};
+    fds[count++] = {wake_read_.get(), POLLIN, 0};
     const nfds_t signal_slot = count;
     if (signals >= 0) fds[count++] = {signals, POLLIN, 0};
     // The terminal is watched even when it is not read (a command owns it,
@@ -209,7 +208,7 @@ void KeyReader::run() {
     }
     if (fds[0].revents) {
       char drain[64];
-      while (::read(wake_[0], drain, sizeof drain) > 0) {
+      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
       }
     }
     if (signal_slot < count && fds[signal_slot].revents) {

@@ -15,6 +15,7 @@
 
 #include "console/key_decoder.hpp"
 #include "console/keyboard.hpp"
+#include "host/descriptor.hpp"
 #include "host/real_terminal.hpp"
 
 namespace loramenu::host {
@@ -61,7 +62,8 @@ class KeyReader {
   Keyboard& keyboard_;
   RealTerminal& terminal_;
   int input_fd_;
-  int wake_[2] = {-1, -1};
+  // Pokes the thread out of its poll.
+  Descriptor wake_read_, wake_write_;
   KeyDecoder decoder_;
   std::thread thread_;
   std::mutex mutex_;

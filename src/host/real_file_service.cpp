@@ -30,31 +30,29 @@ constexpr std::size_t block_size = 64 * 1024;
 // the program is to end.
 constexpr int wait_slice_ms = 20;
 
-long open_beneath(int root_fd, const char* path, int flags) {
+Descriptor open_beneath(int root_fd, const char* path, int flags) {
   open_how how{};
   how.flags = static_cast<std::uint64_t>(flags | O_CLOEXEC);
   // The kernel refuses any step, through a link or otherwise, that would
   // leave the start directory, and links into /proc that are not paths.
   how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-  return syscall(SYS_openat2, root_fd, path, &how, sizeof how);
+  return Descriptor(static_cast<int>(syscall(SYS_openat2, root_fd, path, &how, sizeof how)));
 }
 
-// A component opening that may not be a link. Returns -1 with errno set.
-int open_no_links(int root_fd, const std::string& relative, int flags) {
-  if (relative.empty()) return openat(root_fd, ".", flags | O_CLOEXEC);
-  int directory = root_fd;
+// A component opening that may not be a link. Holds nothing, with errno
+// set, when it fails.
+Descriptor open_no_links(int root_fd, const std::string& relative, int flags) {
+  if (relative.empty()) return Descriptor(openat(root_fd, ".", flags | O_CLOEXEC));
+  Descriptor directory;
   std::size_t start = 0;
   for (;;) {
     const std::size_t slash = relative.find('/', start);
     const std::string name = relative.substr(start, slash - start);
     const bool last = slash == std::string::npos;
-    const int next = openat(directory, name.c_str(),
-                            (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC);
-    const int saved = errno;
-    if (directory != root_fd) ::close(directory);
-    errno = saved;
-    if (next < 0 || last) return next;
-    directory = next;
+    Descriptor next(openat(directory ? directory.get() : root_fd, name.c_str(),
+                           (last ? flags : O_RDONLY | O_DIRECTORY) | O_NOFOLLOW | O_CLOEXEC));
+    if (!next || last) return next;
+    directory = std::move(next);
     start = slash + 1;
   }
 }
@@ -133,42 +131,32 @@ ErrorNumber read_error_number(int error, bool char_device) {
   }
 }
 
-RealFileService::RealFileService(std::string root, LinkPolicy links) : links_(links) {
-  root_fd_ = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (root_fd_ >= 0 && links_ == LinkPolicy::FollowInside) {
-    // Without the kernel's confined lookup (older kernels, some sandboxes)
-    // a link's target cannot be checked safely, so links are not followed.
-    const long probe = open_beneath(root_fd_, ".", O_PATH);
-    if (probe >= 0)
-      ::close(static_cast<int>(probe));
-    else
-      links_ = LinkPolicy::Never;
-  }
+RealFileService::RealFileService(std::string root, LinkPolicy links)
+    : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), links_(links) {
+  // Without the kernel's confined lookup (older kernels, some sandboxes)
+  // a link's target cannot be checked safely, so links are not followed.
+  if (root_ && links_ == LinkPolicy::FollowInside && !open_beneath(root_.get(), ".", O_PATH))
+    links_ = LinkPolicy::Never;
 }
 
 RealFileService::~RealFileService() {
-  for (const auto& [fd, handle] : handles_) {
+  // The descriptors close with their handles.
+  for (const auto& [fd, handle] : handles_)
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
-    ::close(fd);
-  }
-  if (root_fd_ >= 0) ::close(root_fd_);
 }
 
-int RealFileService::open_inside(const std::string& relative, int flags) const {
-  if (links_ == LinkPolicy::Never) return open_no_links(root_fd_, relative, flags);
-  return static_cast<int>(open_beneath(root_fd_, relative.empty() ? "." : relative.c_str(), flags));
+Descriptor RealFileService::open_inside(const std::string& relative, int flags) const {
+  if (links_ == LinkPolicy::Never) return open_no_links(root_.get(), relative, flags);
+  return open_beneath(root_.get(), relative.empty() ? "." : relative.c_str(), flags);
 }
 
 std::vector<std::string> RealFileService::list_directory(const std::string& directory) {
-  if (root_fd_ < 0) raise_failure(err::path_not_found);
-  const int fd = open_inside(directory, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) raise_failure(open_error_number(errno, false));
-  DIR* listing = fdopendir(fd);
-  if (listing == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    raise_failure(open_error_number(error, false));
-  }
+  if (!root_) raise_failure(err::path_not_found);
+  Descriptor fd = open_inside(directory, O_RDONLY | O_DIRECTORY);
+  if (!fd) raise_failure(open_error_number(errno, false));
+  DIR* listing = fdopendir(fd.get());
+  if (listing == nullptr) raise_failure(open_error_number(errno, false));
+  fd.release();  // the listing has it now
   std::vector<std::string> names;
   int error = 0;
   for (;;) {
@@ -190,32 +178,29 @@ std::vector<std::string> RealFileService::list_directory(const std::string& dire
 }
 
 OpenedFile RealFileService::open(const std::string& path) {
-  if (root_fd_ < 0) raise_failure(err::path_not_found);
+  if (!root_) raise_failure(err::path_not_found);
   // Non-blocking, so that a FIFO without a writer cannot hold the open up;
   // the descriptor's own type is asked afterwards, so nothing can be
-  // swapped in between.
-  const int fd = open_inside(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  // swapped in between. Every refusal below closes it on the way out.
+  Handle handle;
+  handle.descriptor = open_inside(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int fd = handle.descriptor.get();
   if (fd < 0) raise_failure(open_error_number(errno, true));
-  const auto refuse = [fd](ErrorNumber number) {
-    ::close(fd);
-    raise_failure(number);
-  };
   struct stat st {};
-  if (fstat(fd, &st) != 0) refuse(open_error_number(errno, true));
-  if (S_ISDIR(st.st_mode)) refuse(err::path_file_access_error);
+  if (fstat(fd, &st) != 0) raise_failure(open_error_number(errno, true));
+  if (S_ISDIR(st.st_mode)) raise_failure(err::path_file_access_error);
 
   const bool char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
-  Handle handle;
   handle.char_device = char_device;
-  if (S_ISREG(st.st_mode) && locked_by_another(fd)) refuse(err::permission_denied);
+  if (S_ISREG(st.st_mode) && locked_by_another(fd)) raise_failure(err::permission_denied);
   if (isatty(fd)) {
     // A terminal is read raw, byte by byte, and gets its settings back at close.
-    if (tcgetattr(fd, &handle.saved) != 0) refuse(err::device_io_error);
+    if (tcgetattr(fd, &handle.saved) != 0) raise_failure(err::device_io_error);
     termios raw = handle.saved;
     cfmakeraw(&raw);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(fd, TCSANOW, &raw) != 0) refuse(err::device_io_error);
+    if (tcsetattr(fd, TCSANOW, &raw) != 0) raise_failure(err::device_io_error);
     handle.terminal = true;
   }
   try {
@@ -223,7 +208,7 @@ OpenedFile RealFileService::open(const std::string& path) {
     handles_[fd] = std::move(handle);
   } catch (const std::bad_alloc&) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
-    refuse(err::out_of_memory);
+    raise_failure(err::out_of_memory);
   }
   return {fd, char_device};
 }
@@ -274,15 +259,14 @@ std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
 void RealFileService::close(int handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) return;
-  const bool char_device = it->second.char_device;
-  const bool terminal = it->second.terminal;
-  const termios saved = it->second.saved;
   // Released whatever happens next.
+  Handle file = std::move(it->second);
   handles_.erase(it);
   int restore_error = 0;
-  if (terminal && tcsetattr(handle, TCSANOW, &saved) != 0) restore_error = errno;
+  if (file.terminal && tcsetattr(handle, TCSANOW, &file.saved) != 0) restore_error = errno;
   // Linux has closed the descriptor even when close reports EINTR.
-  if (::close(handle) != 0 && errno != EINTR) raise_failure(read_error_number(errno, char_device));
+  if (file.descriptor.close() != 0 && errno != EINTR)
+    raise_failure(read_error_number(errno, file.char_device));
   if (restore_error != 0) raise_failure(read_error_number(restore_error, true));
 }
 

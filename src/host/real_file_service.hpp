@@ -15,6 +15,7 @@
 
 #include "commands/file_service.hpp"
 #include "errors/error_numbers.hpp"
+#include "host/descriptor.hpp"
 
 namespace loramenu::host {
 
@@ -43,6 +44,7 @@ class RealFileService final : public FileService {
 
  private:
   struct Handle {
+    Descriptor descriptor;
     bool char_device = false;
     bool terminal = false;
     termios saved{};  // a terminal's settings before raw mode
@@ -53,11 +55,11 @@ class RealFileService final : public FileService {
     std::size_t block_pos = 0;
   };
 
-  int open_inside(const std::string& relative, int flags) const;
+  Descriptor open_inside(const std::string& relative, int flags) const;
   std::size_t read_system(int fd, std::span<std::uint8_t> into, bool char_device);
   void wait_readable(int fd);
 
-  int root_fd_ = -1;
+  Descriptor root_;
   LinkPolicy links_;
   std::map<int, Handle> handles_;
   ReadHooks hooks_;

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 
 namespace loramenu::host {
 
@@ -122,27 +121,27 @@ int open_terminal(bool& controlling) {
 }  // namespace
 
 RealTerminal::RealTerminal() {
-  fd_ = open_terminal(controlling_);
-  if (fd_ >= 0 && tcgetattr(fd_, &saved_settings) == 0) {
-    saved_fd = fd_;
+  fd_.reset(open_terminal(controlling_));
+  if (fd_ && tcgetattr(fd(), &saved_settings) == 0) {
+    saved_fd = fd();
     settings_saved.store(true);
   }
 }
 
 RealTerminal::~RealTerminal() {
   give_back();
-  if (fd_ >= 0) ::close(fd_);
+  // The crash path must not use it once it closes.
   saved_fd = -1;
 }
 
 void RealTerminal::write(std::string_view bytes) {
   if (!attached()) return;
-  write_all(fd_, bytes.data(), bytes.size());
+  write_all(fd(), bytes.data(), bytes.size());
 }
 
 TerminalSize RealTerminal::size() const {
   winsize ws{};
-  if (fd_ < 0 || ioctl(fd_, TIOCGWINSZ, &ws) != 0) return {};
+  if (!fd_ || ioctl(fd(), TIOCGWINSZ, &ws) != 0) return {};
   return {ws.ws_col, ws.ws_row};
 }
 
@@ -164,8 +163,8 @@ void wait_for_foreground(int fd) {
 }  // namespace
 
 void RealTerminal::take_over() {
-  if (fd_ < 0 || !settings_saved.load()) return;
-  if (controlling_) wait_for_foreground(fd_);
+  if (!fd_ || !settings_saved.load()) return;
+  if (controlling_) wait_for_foreground(fd());
   termios raw = saved_settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -173,8 +172,8 @@ void RealTerminal::take_over() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  clear_nonblocking(fd_);
-  set_settings(fd_, raw);
+  clear_nonblocking(fd());
+  set_settings(fd(), raw);
   settings_changed = 1;
   raw_ = true;
   write("\x1b[?25l");
@@ -183,45 +182,45 @@ void RealTerminal::take_over() {
 void RealTerminal::give_back() {
   if (!raw_) return;
   raw_ = false;
-  if (fd_ < 0) return;
-  write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
-  clear_nonblocking_everywhere(fd_);
-  if (settings_saved.load()) set_settings(fd_, saved_settings);
+  if (!fd_) return;
+  write_all(fd(), restore_sequence, sizeof restore_sequence - 1);
+  clear_nonblocking_everywhere(fd());
+  if (settings_saved.load()) set_settings(fd(), saved_settings);
   settings_changed = 0;
 }
 
 void RealTerminal::hand_to_command() {
   if (!raw_) return;
   raw_ = false;
-  if (fd_ < 0) return;
+  if (!fd_) return;
   constexpr char sequence[] = "\x1b[0m\x1b[?25h";
-  write_all(fd_, sequence, sizeof sequence - 1);
-  clear_nonblocking_everywhere(fd_);
-  if (settings_saved.load()) set_settings(fd_, saved_settings);
+  write_all(fd(), sequence, sizeof sequence - 1);
+  clear_nonblocking_everywhere(fd());
+  if (settings_saved.load()) set_settings(fd(), saved_settings);
 }
 
 void RealTerminal::take_back() {
-  if (fd_ < 0) return;
-  clear_nonblocking_everywhere(fd_);
+  if (!fd_) return;
+  clear_nonblocking_everywhere(fd());
   take_over();
-  write_all(fd_, reset_modes_sequence, sizeof reset_modes_sequence - 1);
+  write_all(fd(), reset_modes_sequence, sizeof reset_modes_sequence - 1);
 }
 
 void RealTerminal::give_back_from_command() {
-  if (fd_ < 0) return;
-  write_all(fd_, restore_sequence, sizeof restore_sequence - 1);
-  clear_nonblocking_everywhere(fd_);
-  if (settings_saved.load()) set_settings(fd_, saved_settings);
+  if (!fd_) return;
+  write_all(fd(), restore_sequence, sizeof restore_sequence - 1);
+  clear_nonblocking_everywhere(fd());
+  if (settings_saved.load()) set_settings(fd(), saved_settings);
   settings_changed = 0;
 }
 
 void RealTerminal::give_foreground(pid_t group) {
-  if (fd_ < 0 || !controlling_) return;
+  if (!fd_ || !controlling_) return;
   const TtouHeldOff held_off;
   // Marked before the command has it, so that a crash in between still
   // takes it back.
   if (group != getpgrp()) foreground_away = 1;
-  while (tcsetpgrp(fd_, group) != 0 && errno == EINTR) {
+  while (tcsetpgrp(fd(), group) != 0 && errno == EINTR) {
   }
   if (group == getpgrp()) foreground_away = 0;
 }

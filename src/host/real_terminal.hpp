@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/terminal_output.hpp"
+#include "host/descriptor.hpp"
 
 // Marks code that runs in a crash signal's handler. The thread sanitizer
 // runs such a handler at once, also in the middle of its own bookkeeping;
@@ -27,14 +28,14 @@ class RealTerminal final : public TerminalOutput {
   RealTerminal(const RealTerminal&) = delete;
   RealTerminal& operator=(const RealTerminal&) = delete;
 
-  bool attached() const override { return fd_ >= 0 && !gone_.load(); }
+  bool attached() const override { return fd_ && !gone_.load(); }
   void write(std::string_view bytes) override;
   TerminalSize size() const override;
   unsigned resize_count() const override { return resizes_.load(); }
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // No terminal at all was found: the program runs headless.
-  bool found() const { return fd_ >= 0; }
+  bool found() const { return static_cast<bool>(fd_); }
   // The terminal is the program's controlling terminal, so job control
   // applies: a foreground process group, stops for background access.
   bool controlling() const { return controlling_; }
@@ -68,7 +69,7 @@ class RealTerminal final : public TerminalOutput {
   LORAMENU_CRASH_PATH static void emergency_restore();
 
  private:
-  int fd_ = -1;
+  Descriptor fd_;
   bool controlling_ = false;
   bool raw_ = false;
   std::atomic<bool> gone_{false};

@@ -15,9 +15,12 @@ static_assert(is_jump<Failure> && is_jump<ArrowDelivery> && is_jump<InputEnded> 
               is_jump<ProgramEnd>);
 
 TEST(Jumps, EveryJumpPassesACatchOfTheStandardExceptionsAndMeetsItsBase) {
-  const std::function<void()> throws[] = {
-      [] { raise_failure(err::file_not_found); }, [] { throw ArrowDelivery{3}; },
-      [] { throw InputEnded{}; }, [] { throw ProgramEnd{0, false}; }};
+  const std::function<void()> throws[] = {[] { raise_failure(err::file_not_found); },
+                                          [] { throw ArrowDelivery{3}; },
+                                          [] { throw InputEnded{}; },
+                                          [] {
+                                            throw ProgramEnd{0, false};
+                                          }};
   for (const auto& jump : throws) {
     bool met_base = false;
     try {
