@@ -10,6 +10,7 @@
 #include "console/keyboard.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
+#include "control/restart_loop.hpp"
 #include "host/key_reader.hpp"
 #include "host/locale.hpp"
 #include "host/real_file_service.hpp"
@@ -48,9 +49,9 @@ int main(int argc, char** argv) {
   terminal.take_over();
   reader.start();
   Program program(Host{terminal, keyboard, files, system, system, system});
-  program.console.set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
-  const ProgramEnd end = program.run();
-  program.console.finish(end.cursor_at_console);
+  program.console().set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
+  const ProgramEnd end = run_restart_loop(program);
+  program.console().finish(end.cursor_at_console);
   reader.stop();
   terminal.give_back();
 

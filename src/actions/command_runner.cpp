@@ -21,35 +21,36 @@ std::vector<std::string> interpreter_argv(const std::vector<std::string>& enviro
   return {interpreter, "-c", text};
 }
 
-void run_command_line(Program& program, const std::string& text) {
+void run_command_line(Console& console, ProcessStart& processes, const std::string& text) {
   if (text.size() > longest_command) raise_failure(err::illegal_function_call);
-  const std::vector<std::string> argv = interpreter_argv(program.processes.environment(), text);
+  const std::vector<std::string> argv = interpreter_argv(processes.environment(), text);
   // The command gets the screen as the program left it, with the cursor
   // shown where it is.
-  program.console.set_cursor_shape(CursorShape::Underline);
-  program.console.present();
-  const StartResult result = program.processes.run_program(argv);
-  program.console.set_cursor_shape(CursorShape::Hidden);
+  console.set_cursor_shape(CursorShape::Underline);
+  console.present();
+  const StartResult result = processes.run_program(argv);
+  console.set_cursor_shape(CursorShape::Hidden);
   // Whatever the command left on the terminal is not what the model holds.
-  program.console.invalidate();
+  console.invalidate();
   if (result == StartResult::NoMemory) raise_failure(err::out_of_memory);
   if (result == StartResult::Failed) raise_failure(err::illegal_function_call);
 }
 
-Next run_command_entry(Program& program, const std::string& text) {
-  TextScreen& s = program.screen();
-  program.step(loc::run_reset_window);
+RestartPoint run_command_entry(StepControl& steps, Console& console, ProcessStart& processes,
+                               const std::string& text) {
+  TextScreen& s = console.screen();
+  steps.step(loc::run_reset_window);
   s.reset_window();
-  program.step(loc::run_clear);
+  steps.step(loc::run_clear);
   s.clear_window();
-  program.step(loc::run_cursor);
+  steps.step(loc::run_cursor);
   s.set_cursor(1, 1);
-  program.step(loc::run_command);
-  run_command_line(program, text);
-  program.step(loc::run_clear_after);
+  steps.step(loc::run_command);
+  run_command_line(console, processes, text);
+  steps.step(loc::run_clear_after);
   s.set_colours(7, 0);
   s.clear_window();
-  return {RestartPoint::DisplayRestart};
+  return RestartPoint::DisplayRestart;
 }
 
 }  // namespace loramenu

@@ -7,18 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "control/program.hpp"
+#include "actions/process_start.hpp"
+#include "console/console.hpp"
+#include "state/program_state.hpp"
 
 namespace loramenu {
 
 constexpr std::size_t longest_command = 124;
 
-Next run_command_entry(Program& program, const std::string& text);
+RestartPoint run_command_entry(StepControl& steps, Console& console, ProcessStart& processes,
+                               const std::string& text);
 
 // Runs the text and returns when the interpreter has ended; raises 5 for a
 // text that is too long or an interpreter that cannot be started, 7 when
 // there is no memory to start it.
-void run_command_line(Program& program, const std::string& text);
+void run_command_line(Console& console, ProcessStart& processes, const std::string& text);
 
 // The interpreter and its arguments: the first environment entry that
 // begins exactly with COMSPEC= names it, else /bin/sh; "-c" and the text

@@ -21,15 +21,14 @@ void write_in(TextScreen& s, int row, int col, int fg, int bg, std::string_view 
 
 }  // namespace
 
-Next show_about_panel(Program& program) {
-  TextScreen& s = program.screen();
-  program.step(loc::about_trapping_off);
-  program.arrows_off();
-  program.step(loc::about_fill);
+RestartPoint show_about_panel(ProgramControl& control, TextScreen& s) {
+  control.step(loc::about_trapping_off);
+  control.arrows_off();
+  control.step(loc::about_fill);
   s.set_colours(15, 1);
   fill_panel(s);
 
-  program.step(loc::about_texts);
+  control.step(loc::about_texts);
   write_in(s, 7, 25, 15, 1, "VAN");
   write_in(s, 7, 28, 14, 1, "TOLA");
   write_in(s, 7, 34, 7, 1, "products include:");
@@ -47,26 +46,25 @@ Next show_about_panel(Program& program) {
   write_in(s, 18, 25, 15, 1, "Port Ellery PE4 2RD");
   write_in(s, 20, 25, 14, 1, "Registration and support: (0555) 014 2271");
 
-  program.step(loc::about_edge);
+  control.step(loc::about_edge);
   s.set_colours(7, 4);
   for (int row = 7; row <= 21; ++row) write_at(s, row, 23, " ");
   write_at(s, 21, 23, "  ");
 
-  program.step(loc::about_prompt);
+  control.step(loc::about_prompt);
   s.beep();
   s.set_cursor(21, 25);
   s.set_colours(31, 4);
-  prompt_line(program, " Hit RETURN to continue...    ");
+  prompt_line(s, control, " Hit RETURN to continue...    ");
 
-  program.step(loc::about_erase);
+  control.step(loc::about_erase);
   s.set_colours(7, 0);
   fill_panel(s);
-  return {RestartPoint::MenuEntry};
+  return RestartPoint::MenuEntry;
 }
 
-Next show_unrecognised_kind_notice(Program& program) {
-  TextScreen& s = program.screen();
-  program.step(loc::notice_texts);
+RestartPoint show_unrecognised_kind_notice(ProgramControl& control, TextScreen& s) {
+  control.step(loc::notice_texts);
   s.set_cursor(13, 30);
   s.beep();
   s.set_colours(31, 4);
@@ -77,16 +75,16 @@ Next show_unrecognised_kind_notice(Program& program) {
   s.set_colours(15, 4);
   s.write_text("         Hit RETURN to continue... ", Ending::EndLine);
 
-  program.step(loc::notice_prompt);
+  control.step(loc::notice_prompt);
   s.set_cursor(16, 65);
   s.beep();
   s.set_colours(31, 0);
-  prompt_line(program, "*");
+  prompt_line(s, control, "*");
 
-  program.step(loc::notice_erase);
+  control.step(loc::notice_erase);
   s.set_colours(7, 0);
   fill_panel(s);
-  return {RestartPoint::MenuEntry};
+  return RestartPoint::MenuEntry;
 }
 
 }  // namespace loramenu

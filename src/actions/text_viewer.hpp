@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "control/program.hpp"
+#include "commands/input_files.hpp"
+#include "console/text_screen.hpp"
+#include "state/program_state.hpp"
 
 namespace loramenu {
 
@@ -14,7 +16,9 @@ inline constexpr std::string_view documentation_title =
 inline constexpr std::string_view listing_title =
     "                                LISTING OF FILES                                ";
 
-Next view_text_file(Program& program, std::string_view title, const std::string& file_name);
+RestartPoint view_text_file(ProgramControl& control, TextScreen& screen, InputFiles& files,
+                            ViewerUsed& viewer_used, std::string_view title,
+                            const std::string& file_name);
 
 static_assert(documentation_title.size() == 80);
 static_assert(listing_title.size() == 80);

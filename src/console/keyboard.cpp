@@ -119,15 +119,15 @@ void Keyboard::break_pressed() {
   {
     Lock lock(mutex_);
     break_request_ = true;
-    woken_ = true;
+    break_news_ = true;
   }
   arrived_.notify_all();
 }
 
-void Keyboard::wake() {
+void Keyboard::wake(Wake reason) {
   {
     Lock lock(mutex_);
-    woken_ = true;
+    (reason == Wake::Resize ? resize_news_ : signal_news_) = true;
   }
   arrived_.notify_all();
 }
@@ -148,7 +148,7 @@ bool Keyboard::source_has_key(const Lock&) const {
 
 bool Keyboard::ended(const Lock&) const { return redirected_ && input_.empty() && input_ended_; }
 
-std::optional<KeyText> Keyboard::take(Lock& lock) {
+std::optional<KeyText> Keyboard::take(const Lock& lock) {
   if (redirected_) {
     if (input_.empty()) return std::nullopt;
     const std::uint8_t byte = input_.front();
@@ -162,98 +162,91 @@ std::optional<KeyText> Keyboard::take(Lock& lock) {
   return key;
 }
 
-void Keyboard::block(Lock& lock) {
-  release_held(lock);
-  const auto something_arrived = [&] {
-    return woken_ || source_has_key(lock) || ended(lock) || events_[0].latch || events_[1].latch;
-  };
-  if (!something_arrived()) {
-    const bool ask_for_input = redirected_ && !input_ended_ && !input_wanted_;
-    if (redirected_ && !input_ended_) input_wanted_ = true;
-    if (ask_for_input && reader_hook_) reader_hook_();
-    lock.unlock();
-    if (before_wait_) before_wait_();
-    lock.lock();
-    if (idle_) {
-      lock.unlock();
-      idle_();
-      lock.lock();
-    } else {
-      arrived_.wait(lock, something_arrived);
-    }
-  }
-  woken_ = false;
-  // Whatever woke us, the program looks at what else may need it.
-  lock.unlock();
-  if (after_wait_) after_wait_();
-  lock.lock();
-}
-
-void Keyboard::wait() {
-  Lock lock(mutex_);
-  block(lock);
-}
-
-std::optional<KeyText> Keyboard::take_meaningful(Lock& lock) {
+std::optional<KeyText> Keyboard::take_meaningful(const Lock& lock) {
   while (auto key = take(lock))
     if (redirected_ || is_meaningful_key(*key)) return key;
+  if (ended(lock)) throw InputEnded{};
   return std::nullopt;
+}
+
+std::optional<Wake> Keyboard::take_news(const Lock& lock) {
+  std::optional<Wake> why;
+  if (source_has_key(lock) || ended(lock)) why = Wake::Key;
+  if (events_[0].latch || events_[1].latch) why = Wake::Latch;
+  if (break_news_) why = Wake::Break;
+  if (resize_news_) why = Wake::Resize;
+  if (signal_news_) why = Wake::Signal;
+  // Only the most pressing is told, but nothing is lost with the rest: the
+  // keys, the latches and the break request stay where they are, and a
+  // resize is seen by the next frame whatever woke the program.
+  break_news_ = resize_news_ = signal_news_ = false;
+  return why;
+}
+
+bool Keyboard::news_waiting() const {
+  Lock lock(mutex_);
+  return break_news_ || resize_news_ || signal_news_ || events_[0].latch || events_[1].latch;
+}
+
+std::optional<Wake> Keyboard::arrived() {
+  Lock lock(mutex_);
+  release_held(lock);
+  if (const auto why = take_news(lock)) return why;
+  // Redirected input is read only while the program waits for it.
+  const bool ask_for_input = redirected_ && !input_ended_ && !input_wanted_;
+  if (redirected_ && !input_ended_) input_wanted_ = true;
+  if (ask_for_input && reader_hook_) reader_hook_();
+  return std::nullopt;
+}
+
+Wake Keyboard::sleep() {
+  Lock lock(mutex_);
+  if (idle_) {
+    lock.unlock();
+    idle_();
+    lock.lock();
+    return take_news(lock).value_or(Wake::Signal);
+  }
+  std::optional<Wake> why;
+  arrived_.wait(lock, [&] { return (why = take_news(lock)).has_value(); });
+  return *why;
 }
 
 KeyText Keyboard::poll_key() {
   Lock lock(mutex_);
-  for (;;) {
-    if (auto key = take_meaningful(lock)) return *key;
-    if (!redirected_) return {};
-    if (ended(lock)) throw InputEnded{};
-    // Redirected input: the poll gives the next byte rather than nothing, but
-    // an arrow press or a wake-up lets the program see to it first.
-    // Whatever woke it is left for the wait that follows to see to.
-    if (woken_ || events_[0].latch || events_[1].latch) return {};
-    block(lock);
-  }
+  return take_meaningful(lock).value_or(KeyText{});
 }
 
-KeyText Keyboard::read_key() {
+std::optional<KeyText> Keyboard::take_character_key() {
   Lock lock(mutex_);
-  for (;;) {
-    if (auto key = take_meaningful(lock)) {
-      if (key->size() == 1) return *key;
-      continue;
-    }
-    if (ended(lock)) throw InputEnded{};
-    block(lock);
-  }
+  while (auto key = take_meaningful(lock))
+    if (key->size() == 1) return key;
+  return std::nullopt;
 }
 
-bool Keyboard::key_waiting() {
+std::optional<KeyText> Keyboard::take_key() {
+  Lock lock(mutex_);
+  return take_meaningful(lock);
+}
+
+bool Keyboard::key_waiting() const {
   Lock lock(mutex_);
   if (redirected_) return !input_.empty();
-  release_held(lock);
-  while (!buffer_.empty() && !is_meaningful_key(buffer_.front())) buffer_.pop_front();
-  note_taken(lock);
-  return !buffer_.empty();
+  return std::any_of(buffer_.begin(), buffer_.end(), is_meaningful_key);
 }
 
-KeyText Keyboard::next_key() {
+std::optional<KeyText> Keyboard::take_any_key() {
   Lock lock(mutex_);
-  for (;;) {
-    if (auto key = take_meaningful(lock)) return *key;
-    if (ended(lock)) throw InputEnded{};
-    block(lock);
-  }
-}
-
-KeyText Keyboard::any_key() {
-  Lock lock(mutex_);
-  const bool was_redirected = redirected_;
-  redirected_ = false;
-  while (buffer_.empty()) block(lock);
-  redirected_ = was_redirected;
+  if (buffer_.empty()) return std::nullopt;
   KeyText key = std::move(buffer_.front());
   buffer_.pop_front();
   note_taken(lock);
   return key;
+}
+
+void Keyboard::release_held_keys() {
+  Lock lock(mutex_);
+  release_held(lock);
 }
 
 bool Keyboard::at_end_of_input() const {
@@ -334,12 +327,6 @@ bool Keyboard::break_requested() const {
 void Keyboard::clear_break_request() {
   Lock lock(mutex_);
   break_request_ = false;
-}
-
-void Keyboard::set_wait_hooks(std::function<void()> before, std::function<void()> after) {
-  Lock lock(mutex_);
-  before_wait_ = std::move(before);
-  after_wait_ = std::move(after);
 }
 
 bool Keyboard::input_wanted() const {

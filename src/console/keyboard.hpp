@@ -1,8 +1,11 @@
 // The keyboard as the program sees it: the buffer of typed keys, the two
 // arrow events with their trapping, latch and delivery queue, and the break
 // request. The key reader (host/) feeds it from its own thread the moment
-// keys arrive, one read at a time; the program thread polls, reads and
-// waits. Arrow presses that came in one read are paced, and the buffer is
+// keys arrive, one read at a time; the program thread takes keys, and
+// sleeps until something arrives, told why it woke. Nothing here waits for
+// a key or acts on what woke it: the reads that wait, and what the program
+// does before it sleeps and after it wakes, are the program's (control/).
+// Arrow presses that came in one read are paced, and the buffer is
 // bounded: the reader asks for room before it reads. Decoding terminal
 // bytes into keys is the key decoder's job, not this one's.
 #pragma once
@@ -23,6 +26,15 @@ namespace loramenu {
 
 enum class ArrowEvent { Up = 0, Down = 1 };
 enum class Trapping { Off, On, Suspended };
+
+// Why a waiting program woke, the most pressing first when several came.
+enum class Wake {
+  Signal,  // a signal wants the program: to end it, to stop or go on
+  Resize,  // the terminal changed size: the next frame paints it all
+  Break,   // the break key, newly pressed
+  Latch,   // a trapped arrow press has latched
+  Key,     // a key, a byte of redirected input, or its end, can be taken
+};
 
 class Keyboard {
  public:
@@ -49,9 +61,9 @@ class Keyboard {
   void input_byte(std::uint8_t byte);
   void input_ended();
   void break_pressed();
-  // Something outside the keyboard needs the program's attention (a resize,
-  // a signal): a waiting program wakes and looks.
-  void wake();
+  // Something outside the keyboard needs the program's attention: a
+  // waiting program wakes, told which.
+  void wake(Wake reason = Wake::Signal);
 
   // Keys come from standard input instead of the terminal.
   void set_redirected(bool redirected);
@@ -59,25 +71,38 @@ class Keyboard {
 
   // ---- program side ----
 
-  // The next waiting key, or the empty text when none waits. With redirected
-  // input it waits for the next byte instead (unless an arrow press or a
-  // wake-up comes first), and throws InputEnded at its end.
+  // None of these waits. Keys without a meaning are dropped as they come to
+  // the front; at the end of redirected input, once every byte of it has
+  // been taken, they throw InputEnded.
+
+  // The next waiting key (with redirected input, the next byte that has
+  // come), or the empty text when none waits.
   KeyText poll_key();
-  // Exactly one character key; other keys are skipped. Waits.
-  KeyText read_key();
-  // For the line editor: whether a key waits, and the next one (waits).
-  bool key_waiting();
-  KeyText next_key();
-  // Any key at all, extended ones included, from the terminal (the pause
-  // before returning to the system).
-  KeyText any_key();
+  // The next key that yields a character; keys without one are skipped.
+  std::optional<KeyText> take_character_key();
+  // The next key, extended ones included.
+  std::optional<KeyText> take_key();
+  // Whether take_key would give a key now.
+  bool key_waiting() const;
+  // Any key at all from the terminal's buffer, as the terminal sent it.
+  std::optional<KeyText> take_any_key();
   // Redirected input has ended and every byte of it has been taken.
   bool at_end_of_input() const;
   // Drops every key that waits in the buffer.
   void flush();
+  // The program has reached a wait, or is about to take keys as one does:
+  // keys held back behind a paced arrow press go on.
+  void release_held_keys();
 
-  // Sleeps until a key, an arrow press, a break or a wake-up arrives.
-  void wait();
+  // A wake-up or an arrow press is there for the program to see to.
+  bool news_waiting() const;
+  // The program is about to sleep: held keys go on and, if something is
+  // there for it already, it learns why it need not sleep. Otherwise a
+  // program that reads redirected input asks for its next byte here.
+  std::optional<Wake> arrived();
+  // Sleeps until something arrives, and says what. Call it after arrived()
+  // has found nothing.
+  Wake sleep();
 
   // Arrow events. A handler is a menu slot number.
   void bind_arrow_event(ArrowEvent event, int handler);
@@ -92,9 +117,6 @@ class Keyboard {
   bool break_requested() const;
   void clear_break_request();
 
-  // Called before the program thread blocks (to show the screen), and after
-  // it wakes (to look at what woke it).
-  void set_wait_hooks(std::function<void()> before, std::function<void()> after);
   // Redirected input is read only when the program waits for a key from it,
   // one byte at a time, so that what it does not read is left for a
   // command it runs. The reader asks this.
@@ -104,7 +126,9 @@ class Keyboard {
   // locked: it must not call back into the keyboard.
   void set_reader_hook(std::function<void()> hook);
 
-  // Tests: called instead of blocking; it must make something arrive.
+  // Tests: called instead of sleeping, to make something arrive. When it
+  // returns with nothing arrived, the sleep reports a signal, so that the
+  // program looks at everything that might have woken it.
   void set_idle_hook(std::function<void()> idle);
 
  private:
@@ -128,10 +152,12 @@ class Keyboard {
   void note_taken(const Lock&);
   bool source_has_key(const Lock&) const;
   bool ended(const Lock&) const;
-  std::optional<KeyText> take(Lock&);
+  std::optional<KeyText> take(const Lock&);
   // The oldest key the reads return; keys without a meaning are dropped.
-  std::optional<KeyText> take_meaningful(Lock&);
-  void block(Lock& lock);
+  std::optional<KeyText> take_meaningful(const Lock&);
+  // Why a sleeping program would wake now, if it would; the wake-ups that
+  // only say so are taken with the answer.
+  std::optional<Wake> take_news(const Lock&);
   void enqueue_if_ready(ArrowEvent event, const Lock&);
   void dequeue(ArrowEvent event, const Lock&);
 
@@ -150,12 +176,15 @@ class Keyboard {
   bool redirected_ = false;
   bool input_ended_ = false;
   bool break_request_ = false;
-  bool woken_ = false;
+  // Wake-ups not yet seen by the program: a new break, a resize, a signal.
+  bool break_news_ = false;
+  bool resize_news_ = false;
+  bool signal_news_ = false;
   bool input_wanted_ = false;
   std::function<void()> reader_hook_;
   std::array<Event, 2> events_{};
   std::deque<ArrowEvent> ready_;
-  std::function<void()> before_wait_, after_wait_, idle_;
+  std::function<void()> idle_;
 };
 
 // Whether a key is one the reads return; every other key is dropped when it

@@ -1,18 +1,16 @@
 #include "control/exit_screen.hpp"
 
-#include "control/program.hpp"
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
 
-void show_exit_screen(Program& program) {
-  TextScreen& s = program.screen();
-  program.step(loc::exit_close);
+void show_exit_screen(StepControl& steps, TextScreen& s, InputFiles& files) {
+  steps.step(loc::exit_close);
   s.set_colours(7, 0);
-  program.files.close_all_files();
-  program.step(loc::exit_clear);
+  files.close_all_files();
+  steps.step(loc::exit_clear);
   s.clear_window();
-  program.step(loc::exit_bar);
+  steps.step(loc::exit_bar);
   s.set_cursor(1, 1);
   s.set_colours(15, 1);
   s.write_text(" VANTOLA ", Ending::EndLine);
@@ -22,7 +20,7 @@ void show_exit_screen(Program& program) {
   s.set_cursor(1, 20);
   s.set_colours(7, 1);
   s.write_text(exit_notice_line, Ending::EndLine);
-  program.step(loc::exit_end);
+  steps.step(loc::exit_end);
   s.set_colours(7, 0);
   throw ProgramEnd{0, true};
 }

@@ -4,11 +4,13 @@
 
 #include <string_view>
 
+#include "commands/input_files.hpp"
+#include "console/text_screen.hpp"
+#include "errors/steps.hpp"
+
 namespace loramenu {
 
-class Program;
-
-[[noreturn]] void show_exit_screen(Program& program);
+[[noreturn]] void show_exit_screen(StepControl& steps, TextScreen& screen, InputFiles& files);
 
 // The maker's notice on the exit bar, 59 characters.
 inline constexpr std::string_view exit_notice_line =

@@ -1,35 +1,27 @@
 #include "control/program.hpp"
 
-#include "actions/command_runner.hpp"
-#include "actions/panels.hpp"
-#include "actions/text_viewer.hpp"
-#include "control/exit_screen.hpp"
-#include "errors/error_panel.hpp"
 #include "errors/fatal_report.hpp"
-#include "errors/location_codes.hpp"
-#include "menu/menu.hpp"
-#include "title/banner.hpp"
 
 namespace loramenu {
 
 Program::Program(const Host& host)
-    : console(host.terminal),
-      keyboard(host.keyboard),
-      system(host.system),
-      processes(host.processes),
-      jobs(host.jobs),
-      files(host.files) {
-  keyboard.set_wait_hooks([this] { console.present(); }, [this] { check_termination(); });
+    : console_(host.terminal),
+      keyboard_(host.keyboard),
+      system_(host.system),
+      processes_(host.processes),
+      jobs_(host.jobs),
+      files_(host.files) {
   // A read of a device that keeps sending, or of one that stays silent, is
   // no excuse to ignore a request to end; and what was drawn before a wait
   // for a silent writer is on the terminal while it lasts.
-  host.files.set_read_hooks({[this] { check_termination(); }, [this] { console.present(); }});
+  host.files.set_read_hooks({[this] { check_termination(); }, [this] { console_.present(); }});
 }
 
-// Also from inside a read: the files are closed on the way out, by run().
+// Also from inside a read: the files are closed on the way out, by the
+// restart loop.
 void Program::check_termination() {
-  jobs.handle_pending_signals();
-  if (const int signal = jobs.termination_signal()) throw ProgramEnd{128 + signal, true, signal};
+  jobs_.handle_pending_signals();
+  if (const int signal = jobs_.termination_signal()) throw ProgramEnd{128 + signal, true, signal};
 }
 
 void Program::close_files_on_way_out() {
@@ -37,7 +29,7 @@ void Program::close_files_on_way_out() {
   // cleanly (EIO from a network or FUSE file system) has nothing left to
   // spoil: the way out goes on as it would have.
   try {
-    files.close_all_files();
+    files_.close_all_files();
   } catch (const Failure&) {
   }
 }
@@ -45,144 +37,123 @@ void Program::close_files_on_way_out() {
 void Program::step(LocationCode code) {
   current_step_ = code;
   check_termination();
-  if (const auto handler = keyboard.step_boundary(failure.handling)) throw ArrowDelivery{*handler};
+  if (const auto handler = keyboard_.step_boundary(state_.failure.handling))
+    throw ArrowDelivery{*handler};
 }
 
-void Program::install_handler(FailureHandler handler) { failure.handler = handler; }
+void Program::install_handler(FailureHandler handler) { state_.failure.handler = handler; }
 
 void Program::take_failure(const Failure& f) {
+  FailureState& failure = state_.failure;
   if (f.number > last_ordinary_error || failure.handler == FailureHandler::None || failure.handling)
-    fatal_report(*this, f.number, current_step_);
+    fatal_report(f.number, current_step_);
   failure.handling = true;
   failure.error = f.number;
   failure.location = current_step_;
 }
 
 void Program::resume() {
-  failure.handling = false;
-  failure.error = 0;
+  state_.failure.handling = false;
+  state_.failure.error = 0;
 }
 
 void Program::arrows_off() {
-  keyboard.arrow_trapping_off(ArrowEvent::Up);
-  keyboard.arrow_trapping_off(ArrowEvent::Down);
+  keyboard_.arrow_trapping_off(ArrowEvent::Up);
+  keyboard_.arrow_trapping_off(ArrowEvent::Down);
 }
 
-bool Program::key_waiting() { return keyboard.key_waiting(); }
+Wake Program::wait() {
+  std::optional<Wake> why = keyboard_.arrived();
+  if (!why) {
+    // What was drawn is on the terminal while the program sleeps.
+    console_.present();
+    why = keyboard_.sleep();
+  }
+  // A signal is seen to here; a resize by the next frame, and the rest by
+  // whoever waited.
+  if (*why == Wake::Signal) check_termination();
+  return *why;
+}
 
-KeyText Program::wait_key(CursorShape shape) {
+KeyText Program::poll_key() {
   for (;;) {
-    if (keyboard.key_waiting()) {
-      console.set_cursor_shape(CursorShape::Hidden);
-      return keyboard.next_key();
-    }
-    if (keyboard.break_requested()) act_on_break();
-    if (keyboard.at_end_of_input()) {
-      console.set_cursor_shape(CursorShape::Hidden);
-      raise_failure(err::input_past_end);
-    }
-    console.set_cursor_shape(shape);
-    keyboard.wait();
+    const KeyText key = keyboard_.poll_key();
+    if (!key.empty() || !keyboard_.redirected()) return key;
+    // Redirected input: the poll gives the next byte rather than nothing,
+    // but an arrow press or a wake-up lets the program see to it first.
+    // Whatever woke it is left for the wait that follows to see to.
+    if (keyboard_.news_waiting()) return {};
+    wait();
   }
 }
 
+KeyText Program::read_key() {
+  for (;;) {
+    if (std::optional<KeyText> key = keyboard_.take_character_key()) return *key;
+    wait();
+  }
+}
+
+bool Program::key_waiting() {
+  // A line entry looking for keys is as good as a wait.
+  keyboard_.release_held_keys();
+  return keyboard_.key_waiting();
+}
+
+KeyText Program::wait_key(CursorShape shape) {
+  for (;;) {
+    if (keyboard_.key_waiting()) {
+      console_.set_cursor_shape(CursorShape::Hidden);
+      if (std::optional<KeyText> key = keyboard_.take_key()) return *key;
+    }
+    if (keyboard_.break_requested()) act_on_break();
+    if (keyboard_.at_end_of_input()) {
+      console_.set_cursor_shape(CursorShape::Hidden);
+      raise_failure(err::input_past_end);
+    }
+    console_.set_cursor_shape(shape);
+    wait();
+  }
+}
+
+KeyText Program::any_key() {
+  // Redirected input stays where it is: the key comes from the terminal.
+  const bool redirected = keyboard_.redirected();
+  keyboard_.set_redirected(false);
+  std::optional<KeyText> key;
+  while (!(key = keyboard_.take_any_key())) wait();
+  keyboard_.set_redirected(redirected);
+  return *key;
+}
+
 void Program::wait_before_return() {
-  if (!system.standard_streams_are_console()) return;
-  console.console_output("\r\nHit any key to return to system");
-  system.pause();
-  keyboard.flush();
-  keyboard.any_key();
-  console.console_output("\r\n");
+  if (!system_.standard_streams_are_console()) return;
+  console_.console_output("\r\nHit any key to return to system");
+  system_.pause();
+  keyboard_.flush();
+  any_key();
+  console_.console_output("\r\n");
 }
 
 void Program::act_on_break() {
-  keyboard.flush();
-  keyboard.clear_break_request();
-  console.set_cursor_shape(CursorShape::Hidden);
-  console.console_output("*Break*");
+  keyboard_.flush();
+  keyboard_.clear_break_request();
+  console_.set_cursor_shape(CursorShape::Hidden);
+  console_.console_output("*Break*");
   close_files_on_way_out();
   wait_before_return();
   throw ProgramEnd{0, false};
 }
 
-std::string prompt_line(Program& program, std::string_view prompt) {
-  return prompt_line(program.screen(), program, prompt);
-}
-
-Next Program::run_from(Next next) {
-  TextScreen& s = screen();
-  switch (next.point) {
-    case RestartPoint::ProgramStart:
-    case RestartPoint::FullRestart:
-      step(loc::start_clear);
-      s.clear_window();
-      step(loc::start_install_panel);
-      install_handler(FailureHandler::ErrorPanel);
-      [[fallthrough]];
-    case RestartPoint::DisplayRestart:
-      step(loc::start_reset_window);
-      s.reset_window();
-      step(loc::start_trapping_off);
-      arrows_off();
-      step(loc::start_banner);
-      draw_banner(s);
-      [[fallthrough]];
-    case RestartPoint::ReloadRestart:
-      step(loc::start_load);
-      load_command_table(table, files, *this);
-      [[fallthrough]];
-    case RestartPoint::AfterLoad:
-      step(loc::start_frame);
-      draw_menu_frame(s, table);
-      [[fallthrough]];
-    case RestartPoint::MenuEntry: step(loc::start_menu_entry); return enter_menu(*this);
-    case RestartPoint::SlotState: return select_slot(*this, next.slot);
-  }
-  return {RestartPoint::ProgramStart};
-}
-
-Next Program::hand_over(const Failure& f) {
-  take_failure(f);
-  if (failure.handler == FailureHandler::TableLoadFallback) {
-    // Only the drawing of the menu frame can get here, between the load and
-    // the menu entry; the fallback carries on as it would inside the load.
-    try {
-      finish_after_failed_load(table, files, *this);
-    } catch (const Failure& again) {
-      fatal_report(*this, again.number, current_step_);
-    }
-    return {RestartPoint::AfterLoad};
-  }
-  try {
-    return show_error_panel(*this, failure.error, failure.location);
-  } catch (const Failure& again) {
-    // A failure while the panel is up is not caught again.
-    fatal_report(*this, again.number, current_step_);
-  }
-}
-
-ProgramEnd Program::run() {
-  Next next{RestartPoint::ProgramStart};
-  try {
-    for (;;) {
-      std::optional<Failure> failed;
-      try {
-        next = run_from(next);
-      } catch (const ArrowDelivery& delivery) {
-        next = {RestartPoint::SlotState, delivery.slot};
-      } catch (const Failure& f) {
-        failed = f;
-      }
-      if (failed) next = hand_over(*failed);
-    }
-  } catch (const ProgramEnd& end) {
-    close_files_on_way_out();
-    return end;
-  } catch (const InputEnded&) {
-    // The end of redirected input ends the program quietly.
-    close_files_on_way_out();
-    return ProgramEnd{0, true};
-  }
+void Program::fatal_report(ErrorNumber number, LocationCode location) {
+  console_.set_cursor_shape(CursorShape::Hidden);
+  // After the frame, from where the console's cursor is.
+  console_.console_output("");
+  system_.standard_output(fatal_report_text(number, location));
+  // The report cannot fail: nothing may stop it on its way out.
+  close_files_on_way_out();
+  if (number != 0 && number < report_text_alone_from) wait_before_return();
+  throw ProgramEnd{0, false};
 }
 
 }  // namespace loramenu

@@ -1,6 +1,7 @@
 // The last resort: a failure that no handler may take ends the program with
 // a report on standard output, after which the program returns to the
-// system with exit code 0.
+// system with exit code 0. This is the report's text; writing it and
+// ending the program is the spine's (control/program).
 #pragma once
 
 #include <string>
@@ -10,11 +11,11 @@
 
 namespace loramenu {
 
-class Program;
+// From this number on the report is the text alone, and the program ends
+// without waiting for a key.
+constexpr ErrorNumber report_text_alone_from = err::requires_dos_2_10;
 
 // The report's text, line ends included.
 std::string fatal_report_text(ErrorNumber number, LocationCode location);
-
-[[noreturn]] void fatal_report(Program& program, ErrorNumber number, LocationCode location);
 
 }  // namespace loramenu

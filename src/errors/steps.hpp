@@ -12,6 +12,15 @@ namespace loramenu {
 
 enum class FailureHandler { None, TableLoadFallback, ErrorPanel };
 
+// The failure being handed over: who takes it, whether one is being
+// handled, and the number and the step of the last one.
+struct FailureState {
+  FailureHandler handler = FailureHandler::None;
+  bool handling = false;
+  ErrorNumber error = 0;
+  LocationCode location = 0;
+};
+
 class StepControl {
  public:
   virtual ~StepControl() = default;

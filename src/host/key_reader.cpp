@@ -101,7 +101,7 @@ void KeyReader::handle_signal(int signo) {
     case SIGINT: keyboard_.break_pressed(); break;
     case SIGWINCH:
       terminal_.note_resize();
-      keyboard_.wake();
+      keyboard_.wake(Wake::Resize);
       break;
     // Signals whose default would end the program with the terminal left
     // raw end it with the terminal given back instead.

@@ -1,9 +1,5 @@
 #include "menu/menu.hpp"
 
-#include "actions/command_runner.hpp"
-#include "actions/panels.hpp"
-#include "actions/text_viewer.hpp"
-#include "control/exit_screen.hpp"
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
@@ -41,35 +37,17 @@ void draw_menu_frame(TextScreen& s, const CommandTable& table) {
   s.set_colours(7, 1);
 }
 
-Next enter_menu(Program& program) {
-  program.install_handler(FailureHandler::ErrorPanel);
-  return select_slot(program, 0);
+int enter_menu(ProgramControl& control, Keyboard& keyboard, TextScreen& screen,
+               const CommandTable& table, MenuState& menu) {
+  control.install_handler(FailureHandler::ErrorPanel);
+  return select_slot(control, keyboard, screen, table, menu, 0);
 }
 
-namespace {
-
-Next act_on_return(Program& program, int slot) {
-  // Arrows are turned off before anything else happens, so that a press
-  // made as RETURN is acted upon never moves the highlight afterwards.
-  program.arrows_off();
-  if (slot == exit_slot) show_exit_screen(program);
-  if (slot == about_slot) return show_about_panel(program);
-  program.continue_step(loc::menu_dispatch);
-  const std::string& kind = program.menu.kind;
-  if (kind == "1" || kind == "4") return run_command_entry(program, program.menu.argument);
-  if (kind == "2") return view_text_file(program, documentation_title, program.menu.argument);
-  if (kind == "3") return view_text_file(program, listing_title, program.menu.argument);
-  return show_unrecognised_kind_notice(program);
-}
-
-}  // namespace
-
-Next select_slot(Program& program, int slot) {
+int select_slot(ProgramControl& control, Keyboard& keyboard, TextScreen& s,
+                const CommandTable& table, MenuState& m, int slot) {
   // Filling the state, the redraw and the bindings are one step: no arrow
   // event comes between them.
-  program.continue_step(loc::menu_slot_state);
-  MenuState& m = program.menu;
-  const CommandTable& table = program.table;
+  control.continue_step(loc::menu_slot_state);
   const int previous = previous_of(slot), next = next_of(slot);
   m.slot = slot;
   m.selected_name = table[slot].name;
@@ -81,7 +59,6 @@ Next select_slot(Program& program, int slot) {
   m.argument = table[slot].argument;
   m.kind = table[slot].kind;
 
-  TextScreen& s = program.screen();
   s.set_colours(15, 4);
   write_at(s, m.selected_row, 2, m.selected_name);
   s.set_colours(7, 4);
@@ -89,22 +66,28 @@ Next select_slot(Program& program, int slot) {
   write_at(s, m.next_row, 2, m.next_name);
   s.set_colours(7, 0);
 
-  program.keyboard.bind_arrow_event(ArrowEvent::Up, previous);
-  program.keyboard.bind_arrow_event(ArrowEvent::Down, next);
-  program.keyboard.arrow_trapping_on(ArrowEvent::Up);
-  program.keyboard.arrow_trapping_on(ArrowEvent::Down);
+  keyboard.bind_arrow_event(ArrowEvent::Up, previous);
+  keyboard.bind_arrow_event(ArrowEvent::Down, next);
+  keyboard.arrow_trapping_on(ArrowEvent::Up);
+  keyboard.arrow_trapping_on(ArrowEvent::Down);
 
   for (;;) {
     // Each pass of the poll is a step: an arrow event is delivered here.
-    program.step(loc::menu_poll);
-    const KeyText key = program.keyboard.poll_key();
+    control.step(loc::menu_poll);
+    const KeyText key = control.poll_key();
     if (key.empty()) {
       // Nothing waits: sleep until a key or an arrow press comes, which
       // keeps the order of events of a tight poll without its cost.
-      program.keyboard.wait();
+      control.wait();
       continue;
     }
-    if (character_code(key) == '\r') return act_on_return(program, slot);
+    if (character_code(key) == '\r') {
+      // Arrows are turned off before anything else happens, so that a
+      // press made as RETURN is acted upon never moves the highlight
+      // afterwards.
+      control.arrows_off();
+      return slot;
+    }
   }
 }
 

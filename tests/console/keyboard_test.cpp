@@ -180,8 +180,10 @@ TEST(ArrowEvents, AWaitLetsHeldKeysGoOn) {
   kb.keys_read({down, character_key('k')});
   kb.arrow_trapping_off(ArrowEvent::Down);
   EXPECT_EQ(kb.poll_key(), "");
+  // The program reaches a wait: the held key goes on, and it need not sleep.
   kb.set_idle_hook([] { FAIL() << "the held key did not come"; });
-  EXPECT_EQ(kb.read_key(), "k");
+  EXPECT_EQ(kb.arrived(), Wake::Key);
+  EXPECT_EQ(kb.take_character_key(), "k");
 }
 
 TEST(Keyboard, AFullBufferRefusesMoreUntilHalfOfItIsTaken) {
@@ -214,8 +216,8 @@ TEST(Keyboard, PollReadAndDroppedKeys) {
                              character_key('a'), extended_key(141), character_key('\r')})
     kb.key_pressed(key);
   EXPECT_EQ(kb.poll_key(), extended_key(59));  // Alt+Escape and code 253 are dropped
-  EXPECT_EQ(kb.read_key(), "a");
-  EXPECT_EQ(kb.read_key(), "\r");  // Ctrl+Up skipped
+  EXPECT_EQ(kb.take_character_key(), "a");
+  EXPECT_EQ(kb.take_character_key(), "\r");  // Ctrl+Up skipped
   EXPECT_EQ(kb.poll_key(), "");
 }
 
@@ -230,31 +232,34 @@ TEST(Keyboard, RedirectedInputGivesBytesThenEnds) {
   EXPECT_EQ(kb.poll_key(), std::string(1, '\0'));
   EXPECT_TRUE(kb.at_end_of_input());
   EXPECT_THROW(kb.poll_key(), InputEnded);
-  EXPECT_THROW(kb.read_key(), InputEnded);
+  EXPECT_THROW(kb.take_character_key(), InputEnded);
 }
 
 TEST(Keyboard, RedirectedInputIsAskedForOnlyWhenTheProgramWaits) {
   Keyboard kb;
   kb.set_redirected(true);
-  int asked = 0, after = 0;
+  int asked = 0;
   kb.set_reader_hook([&] { ++asked; });
-  kb.set_wait_hooks(nullptr, [&] { ++after; });
   kb.set_idle_hook([&] {
     EXPECT_TRUE(kb.input_wanted());
     kb.input_byte('r');
   });
   EXPECT_FALSE(kb.input_wanted());
-  EXPECT_EQ(kb.read_key(), "r");
+  EXPECT_EQ(kb.take_character_key(), std::nullopt);
+  EXPECT_FALSE(kb.input_wanted());
+  // The program is about to sleep: the byte is asked for, and comes.
+  EXPECT_EQ(kb.arrived(), std::nullopt);
+  EXPECT_EQ(kb.sleep(), Wake::Key);
+  EXPECT_EQ(kb.take_character_key(), "r");
   EXPECT_EQ(asked, 1);
   EXPECT_FALSE(kb.input_wanted());
   // A wake-up that came before the poll is left for the wait that follows,
-  // which looks at what woke it.
+  // which is told of it.
   kb.wake();
   EXPECT_EQ(kb.poll_key(), "");
-  const int before = after;
+  EXPECT_TRUE(kb.news_waiting());
   kb.set_idle_hook([] { FAIL() << "the wake-up was lost"; });
-  kb.wait();
-  EXPECT_EQ(after, before + 1);
+  EXPECT_EQ(kb.arrived(), Wake::Signal);
 }
 
 TEST(Keyboard, WaitReturnsForKeysLatchesAndWakeUpsButNotAStandingBreak) {
@@ -266,14 +271,39 @@ TEST(Keyboard, WaitReturnsForKeysLatchesAndWakeUpsButNotAStandingBreak) {
     if (idles == 2) kb.wake();
   });
   kb.break_pressed();
-  kb.wait();  // the new break request wakes once
+  EXPECT_EQ(kb.arrived(), Wake::Break);  // the new break request wakes once
   EXPECT_EQ(idles, 0);
-  kb.wait();  // a standing request does not: it waits for the key
+  // A standing request does not: the program sleeps until the key comes.
+  EXPECT_EQ(kb.arrived(), std::nullopt);
+  EXPECT_EQ(kb.sleep(), Wake::Key);
   EXPECT_EQ(idles, 1);
-  EXPECT_EQ(kb.read_key(), "k");
-  kb.wait();
+  EXPECT_EQ(kb.take_character_key(), "k");
+  EXPECT_EQ(kb.arrived(), std::nullopt);
+  EXPECT_EQ(kb.sleep(), Wake::Signal);
   EXPECT_EQ(idles, 2);
   EXPECT_TRUE(kb.break_requested());
+  kb.arrow_trapping_on(ArrowEvent::Up);
+  kb.key_pressed(up);
+  EXPECT_EQ(kb.arrived(), Wake::Latch);
+}
+
+TEST(Keyboard, AWaitIsToldTheMostPressingReasonAndLosesNoneOfTheOthers) {
+  Keyboard kb;
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  kb.key_pressed(character_key('k'));
+  kb.key_pressed(down);
+  kb.break_pressed();
+  kb.wake(Wake::Resize);
+  kb.wake();
+  EXPECT_EQ(kb.arrived(), Wake::Signal);
+  // The news that only said so is taken with it; the key, the latch and the
+  // break request stay for whoever looks.
+  EXPECT_EQ(kb.arrived(), Wake::Latch);
+  EXPECT_TRUE(kb.break_requested());
+  EXPECT_EQ(kb.step_boundary(false), std::nullopt);  // pending, no handler bound
+  EXPECT_EQ(kb.arrived(), Wake::Key);
+  EXPECT_EQ(kb.take_key(), "k");
+  EXPECT_EQ(kb.arrived(), std::nullopt);
 }
 
 }  // namespace

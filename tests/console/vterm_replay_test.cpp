@@ -132,7 +132,7 @@ class ReplayTerminal final : public TerminalOutput {
                                   : differences_from_model(emulator, program->screen(),
                                                            {program->screen().cursor_row(),
                                                             program->screen().cursor_col(),
-                                                            program->console.cursor_shape()});
+                                                            program->console().cursor_shape()});
     if (!found.empty())
       first_difference = "write " + std::to_string(writes) + ", after " + std::to_string(*waits) +
                          " script actions:\n" + found +
@@ -225,7 +225,7 @@ TEST_P(VtermReplay, EveryFrameShowsTheModel) {
   Program program(Host{replay, fake.keyboard, *files, fake.system, fake.system, fake.system});
   replay.program = &program;
   const auto end = run_program(program).end;
-  if (end) program.console.finish(end->cursor_at_console);
+  if (end) program.console().finish(end->cursor_at_console);
 
   EXPECT_TRUE(replay.first_difference.empty()) << replay.first_difference;
   EXPECT_TRUE(fake.script.empty()) << "the road ended before its last key";

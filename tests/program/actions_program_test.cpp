@@ -85,7 +85,7 @@ TEST(ActionsProgram, AboutPanelAndBackToSlotZero) {
   for (int r = 7; r <= 21; ++r) EXPECT_EQ(rows_colours(s, r, 23, 23), "7E") << r;
   EXPECT_EQ(rows_colours(s, 8, 20, 22), "fBfBfB");
   EXPECT_EQ(rows_colours(s, 8, 78, 79), "fB7A");
-  EXPECT_GE(program.console.beeps(), 1);
+  EXPECT_GE(program.console().beeps(), 1);
 
   FakeHost again;
   again.command_file(sample_file);
@@ -115,7 +115,7 @@ TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {
   EXPECT_EQ(s.row_text(16).substr(29, 36), "         Hit RETURN to continue... *");
   EXPECT_EQ(rows_colours(s, 16, 65, 65), "fA*");
   // Three beeps, one frame: the bell rings once, after the whole notice.
-  EXPECT_EQ(program.console.beeps(), 3);
+  EXPECT_EQ(program.console().beeps(), 3);
   EXPECT_EQ(bells(fake.terminal.bytes), 1u);
   EXPECT_EQ(fake.terminal.bytes.back(), '\a');
   EXPECT_EQ(fake.terminal.shown.row_text(16).substr(29, 36),
@@ -151,9 +151,9 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   EXPECT_EQ(s.row_text(15).substr(24, 27), "Check controller, or space.");
   EXPECT_EQ(s.row_text(17).substr(24, 24), "Check for missing files.");
   EXPECT_EQ(s.row_text(19).substr(24, 26), "Hit RETURN to continue... ");
-  EXPECT_EQ(program.failure.location, 5050);
+  EXPECT_EQ(program.state().failure.location, 5050);
   // Two beeps before the prompt, one bell after the panel is drawn whole.
-  EXPECT_EQ(program.console.beeps(), 2);
+  EXPECT_EQ(program.console().beeps(), 2);
   EXPECT_EQ(bells(fake.terminal.bytes), 1u);
   EXPECT_EQ(fake.terminal.bytes.back(), '\a');
   EXPECT_EQ(fake.terminal.shown.row_text(8).substr(24, 9), "* ERROR *");
@@ -167,12 +167,12 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   EXPECT_EQ(t.row_text(6), std::string(80, ' '));                 // title bar removed
   EXPECT_EQ(t.row_text(23).substr(0, 18), "     VANTOLA      ");  // footer redrawn
   EXPECT_EQ(t.window_bottom(), 24);
-  EXPECT_EQ(p.viewer_used, "NO");
+  EXPECT_EQ(p.state().viewer_used, ViewerUsed::No);
   EXPECT_EQ(menu_names(t),
             "Manual|Listing|Make a file|Shell|Order form|Missing|EXIT LORAMENU|ABOUT VANTOLA|");
   EXPECT_EQ(highlighted_slot(t), 0);
-  EXPECT_FALSE(p.failure.handling);
-  EXPECT_EQ(p.failure.error, 0);
+  EXPECT_FALSE(p.state().failure.handling);
+  EXPECT_EQ(p.state().failure.error, 0);
 }
 
 TEST(ActionsProgram, ClearedTableShowsStarsWhereTheReloadDoesNotReach) {
@@ -225,7 +225,7 @@ TEST(ActionsProgram, ACommandThatCannotStartGivesTheFullRestart) {
   EXPECT_EQ(p.screen().row_text(13).substr(24, 20), std::string(20, ' '));
   EXPECT_EQ(p.screen().row_text(2).substr(66, 9), "Shareware");
   EXPECT_EQ(highlighted_slot(p.screen()), 0);
-  EXPECT_EQ(p.failure.location, 4030);
+  EXPECT_EQ(p.state().failure.location, 4030);
 }
 
 TEST(ActionsProgram, CommandLinesGoToTheInterpreterUnchanged) {
@@ -314,7 +314,7 @@ TEST_F(Viewer, SixteenLinesAPageUnderTheTitleWithThePrompt) {
   EXPECT_EQ(s.cursor_col(), 42);
   EXPECT_EQ(rows_colours(s, 1, 1, 1), "7B");  // the banner stays
   EXPECT_EQ(s.row_text(2).substr(66, 9), "Shareware");
-  EXPECT_EQ(program->viewer_used, "YES");
+  EXPECT_EQ(program->state().viewer_used, ViewerUsed::Yes);
 }
 
 TEST_F(Viewer, AnyKeyButQTurnsThePage) {
@@ -391,7 +391,7 @@ TEST(ActionsProgram, SevenBitOutputOnEveryRoadToTheWaysOut) {
     else
       fake.then([&fake] { fake.keyboard.break_pressed(); }).press(character_key('x'));
     Program program(fake.host());
-    program.console.set_encoding(GlyphEncoding::SevenBit);
+    program.console().set_encoding(GlyphEncoding::SevenBit);
     const auto end = run_program(program).end;
     ASSERT_TRUE(end);
     const std::string all = fake.terminal.bytes + fake.system.out;

@@ -45,9 +45,9 @@ TEST(MenuProgram, StartWithoutCommandFileShowsTheFallbackTable) {
   EXPECT_FALSE(run_program(program).end);
   const TextScreen& s = program.screen();
   EXPECT_EQ(rows_text(s, 8, 21), missing_file_menu);
-  EXPECT_EQ(program.table[0], (CommandEntry{"FIX ERROR", "", "9"}));
-  EXPECT_EQ(program.table[6], (CommandEntry{"EXIT LORAMENU", "", "9"}));
-  EXPECT_EQ(program.table[7], (CommandEntry{"ABOUT VANTOLA", "VANTOLA.DAT", "7"}));
+  EXPECT_EQ(program.state().table[0], (CommandEntry{"FIX ERROR", "", "9"}));
+  EXPECT_EQ(program.state().table[6], (CommandEntry{"EXIT LORAMENU", "", "9"}));
+  EXPECT_EQ(program.state().table[7], (CommandEntry{"ABOUT VANTOLA", "VANTOLA.DAT", "7"}));
   EXPECT_EQ(highlighted_slot(s), 0);
   EXPECT_EQ(rows_colours(s, 10, 1, 18), slot_row(9));
   EXPECT_EQ(rows_colours(s, 11, 1, 18), slot_row());
@@ -70,9 +70,9 @@ TEST(MenuProgram, StartOnTheSampleCollection) {
   EXPECT_EQ(rows_text(program.screen(), 10, 17),
             " Read the manual\n List the files\n Today\n Browse folder\n Order form\n *\n"
             " EXIT LORAMENU\n ABOUT VANTOLA\n");
-  EXPECT_EQ(program.table[2].argument, "date \"+%A %d %B %Y\"; sleep 2");
-  EXPECT_EQ(program.table[3].kind, "4");
-  EXPECT_EQ(program.table[4].kind, "5");
+  EXPECT_EQ(program.state().table[2].argument, "date \"+%A %d %B %Y\"; sleep 2");
+  EXPECT_EQ(program.state().table[3].kind, "4");
+  EXPECT_EQ(program.state().table[4].kind, "5");
 }
 
 TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
@@ -86,7 +86,7 @@ TEST(MenuProgram, ArrowsMoveTheHighlightWithWrapAround) {
     Program program(fake.host());
     run_program(program);
     EXPECT_EQ(highlighted_slot(program.screen()), c.slot) << c.keys;
-    EXPECT_EQ(program.menu.slot, c.slot) << c.keys;
+    EXPECT_EQ(program.menu().slot, c.slot) << c.keys;
   }
 }
 
@@ -133,7 +133,7 @@ TEST(MenuProgram, ManyArrowPressesNeverNest) {
   Program program(fake.host());
   run_program(program);
   EXPECT_EQ(left, 0);
-  EXPECT_EQ(program.menu.slot, presses % 8);
+  EXPECT_EQ(program.menu().slot, presses % 8);
   EXPECT_EQ(highlighted_slot(program.screen()), presses % 8);
 }
 
@@ -187,7 +187,7 @@ TEST(MenuProgram, TheFunctionKeyLineIsNotLeftBehind) {
   Program program(fake.host());
   const auto end = run_program(program).end;
   ASSERT_TRUE(end);
-  program.console.finish(end->cursor_at_console);
+  program.console().finish(end->cursor_at_console);
   EXPECT_FALSE(program.screen().function_key_line());
   EXPECT_EQ(program.screen().row_text(25), std::string(80, ' '));
   EXPECT_EQ(fake.terminal.shown.row_text(25), std::string(80, ' '));

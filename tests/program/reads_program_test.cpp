@@ -144,7 +144,7 @@ TEST(Reads, ARequestToEndActsInTheMiddleOfAnEndlessRead) {
     EXPECT_EQ(h.files.device_reads, 1000);
     EXPECT_FALSE(error_panel_shown(program.screen()));
     EXPECT_EQ(h.files.open_devices, 0);
-    EXPECT_FALSE(program.files.any_open());
+    EXPECT_FALSE(program.files().any_open());
   }
 }
 
@@ -202,7 +202,7 @@ TEST_P(FailingClose, NeverTurnsAWayOutIntoAnother) {
   std::string shown;
   for (int row = 1; row <= 25; ++row) shown += fake.terminal.shown.row_text(row) + "\n";
   EXPECT_NE(shown.find(w.on_terminal), std::string::npos) << shown;
-  EXPECT_FALSE(program.files.any_open());
+  EXPECT_FALSE(program.files().any_open());
   EXPECT_EQ(fake.files.open_handles(), 0);
 }
 

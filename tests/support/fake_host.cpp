@@ -48,7 +48,7 @@ FakeHost& FakeHost::down() { return press(extended_key(ext::down)); }
 
 Run run_program(Program& program) {
   try {
-    return Run{program.run()};
+    return Run{run_restart_loop(program)};
   } catch (const ScriptEnded&) {
     return Run{};
   }

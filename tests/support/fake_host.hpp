@@ -13,6 +13,7 @@
 #include "console/keyboard.hpp"
 #include "console/terminal_output.hpp"
 #include "control/program.hpp"
+#include "control/restart_loop.hpp"
 #include "support/fake_file_service.hpp"
 #include "support/virtual_terminal.hpp"
 

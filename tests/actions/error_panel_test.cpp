@@ -1,4 +1,4 @@
-#include "errors/error_panel.hpp"
+#include "actions/error_panel.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "errors/error_panel.hpp"
+#include "actions/error_panel.hpp"
 
 #include <string>
 
@@ -44,20 +44,20 @@ MessageSet message_set(ErrorNumber number, LocationCode location) {
   }
 }
 
-Next show_error_panel(Program& program, ErrorNumber number, LocationCode location) {
-  TextScreen& s = program.screen();
-  program.step(loc::panel_trapping_off);
-  program.arrows_off();
-  program.step(loc::panel_fill);
+RestartPoint show_error_panel(ProgramControl& control, TextScreen& s, InputFiles& files,
+                              ProgramState& state, ErrorNumber number, LocationCode location) {
+  control.step(loc::panel_trapping_off);
+  control.arrows_off();
+  control.step(loc::panel_fill);
   s.set_colours(15, 4);
   fill_panel(s);
 
-  program.step(loc::panel_title);
+  control.step(loc::panel_title);
   s.beep();
   s.set_colours(31, 4);
   write_at(s, 8, 25, "* ERROR *");
 
-  program.step(loc::panel_code);
+  control.step(loc::panel_code);
   s.beep();
   s.set_colours(15, 4);
   s.set_cursor(10, 25);
@@ -66,35 +66,35 @@ Next show_error_panel(Program& program, ErrorNumber number, LocationCode locatio
   s.write_text("-", Ending::StayOnLine);
   s.write_integer(location, Ending::EndLine);
 
-  program.step(loc::panel_messages);
+  control.step(loc::panel_messages);
   const MessageSet lines = message_set(number, location);
-  for (std::size_t i = 0; i < lines.size(); ++i) program.error_lines[i] = std::string(lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) state.error_lines[i] = std::string(lines[i]);
   constexpr int rows[4] = {13, 14, 15, 17};
-  for (std::size_t i = 0; i < lines.size(); ++i) write_at(s, rows[i], 25, program.error_lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) write_at(s, rows[i], 25, state.error_lines[i]);
 
-  program.step(loc::panel_prompt);
+  control.step(loc::panel_prompt);
   s.set_cursor(19, 25);
-  prompt_line(program, "Hit RETURN to continue... ");
+  prompt_line(s, control, "Hit RETURN to continue... ");
 
-  program.step(loc::panel_erase);
+  control.step(loc::panel_erase);
   s.set_colours(7, 0);
   fill_panel(s);
-  program.step(loc::panel_close);
-  program.files.close_all_files();
-  program.step(loc::panel_window);
+  control.step(loc::panel_close);
+  files.close_all_files();
+  control.step(loc::panel_window);
   s.set_window(1, 24);
-  program.step(loc::panel_title_bar);
+  control.step(loc::panel_title_bar);
   s.set_colours(7, 0);
   write_at(s, 6, 1, std::string(80, ' '));
-  program.step(loc::panel_footer);
-  if (program.viewer_used == "YES") draw_footer(s);
-  program.step(loc::panel_flag);
-  program.viewer_used = "NO";
-  program.step(loc::panel_clear_table);
-  for (CommandEntry& entry : program.table) entry = CommandEntry{};
-  program.step(loc::panel_resume);
-  program.resume();
-  return {location == loc::run_command ? RestartPoint::FullRestart : RestartPoint::ReloadRestart};
+  control.step(loc::panel_footer);
+  if (state.viewer_used == ViewerUsed::Yes) draw_footer(s);
+  control.step(loc::panel_flag);
+  state.viewer_used = ViewerUsed::No;
+  control.step(loc::panel_clear_table);
+  for (CommandEntry& entry : state.table) entry = CommandEntry{};
+  control.step(loc::panel_resume);
+  control.resume();
+  return location == loc::run_command ? RestartPoint::FullRestart : RestartPoint::ReloadRestart;
 }
 
 }  // namespace loramenu

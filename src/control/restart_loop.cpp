@@ -1,0 +1,131 @@
+#include "control/restart_loop.hpp"
+
+#include <optional>
+
+#include "actions/command_runner.hpp"
+#include "actions/error_panel.hpp"
+#include "actions/panels.hpp"
+#include "actions/text_viewer.hpp"
+#include "control/exit_screen.hpp"
+#include "errors/location_codes.hpp"
+#include "menu/menu.hpp"
+#include "title/banner.hpp"
+
+namespace loramenu {
+
+namespace {
+
+struct Next {
+  RestartPoint point;
+  int slot = 0;  // SlotState: the slot to highlight
+};
+
+// RETURN on a slot: the exit and about slots are fixed; the others act by
+// their kind.
+RestartPoint act_on_slot(Program& program, int slot) {
+  TextScreen& s = program.screen();
+  if (slot == exit_slot) show_exit_screen(program, s, program.files());
+  if (slot == about_slot) return show_about_panel(program, s);
+  program.continue_step(loc::menu_dispatch);
+  const MenuState& menu = program.menu();
+  const std::string& kind = menu.kind;
+  if (kind == "1" || kind == "4")
+    return run_command_entry(program, program.console(), program.processes(), menu.argument);
+  ProgramState& state = program.state();
+  if (kind == "2")
+    return view_text_file(program, s, program.files(), state.viewer_used, documentation_title,
+                          menu.argument);
+  if (kind == "3")
+    return view_text_file(program, s, program.files(), state.viewer_used, listing_title,
+                          menu.argument);
+  return show_unrecognised_kind_notice(program, s);
+}
+
+Next run_from(Program& program, Next next) {
+  TextScreen& s = program.screen();
+  CommandTable& table = program.state().table;
+  int chosen = 0;
+  switch (next.point) {
+    case RestartPoint::ProgramStart:
+    case RestartPoint::FullRestart:
+      program.step(loc::start_clear);
+      s.clear_window();
+      program.step(loc::start_install_panel);
+      program.install_handler(FailureHandler::ErrorPanel);
+      [[fallthrough]];
+    case RestartPoint::DisplayRestart:
+      program.step(loc::start_reset_window);
+      s.reset_window();
+      program.step(loc::start_trapping_off);
+      program.arrows_off();
+      program.step(loc::start_banner);
+      draw_banner(s);
+      [[fallthrough]];
+    case RestartPoint::ReloadRestart:
+      program.step(loc::start_load);
+      load_command_table(table, program.files(), program);
+      [[fallthrough]];
+    case RestartPoint::AfterLoad:
+      program.step(loc::start_frame);
+      draw_menu_frame(s, table);
+      [[fallthrough]];
+    case RestartPoint::MenuEntry:
+      program.step(loc::start_menu_entry);
+      chosen = enter_menu(program, program.keyboard(), s, table, program.menu());
+      break;
+    case RestartPoint::SlotState:
+      chosen = select_slot(program, program.keyboard(), s, table, program.menu(), next.slot);
+      break;
+  }
+  return {act_on_slot(program, chosen)};
+}
+
+Next hand_over(Program& program, const Failure& f) {
+  program.take_failure(f);
+  ProgramState& state = program.state();
+  if (state.failure.handler == FailureHandler::TableLoadFallback) {
+    // Only the drawing of the menu frame can get here, between the load and
+    // the menu entry; the fallback carries on as it would inside the load.
+    try {
+      finish_after_failed_load(state.table, program.files(), program);
+    } catch (const Failure& again) {
+      program.fatal_report(again.number, program.current_step());
+    }
+    return {RestartPoint::AfterLoad};
+  }
+  try {
+    return {show_error_panel(program, program.screen(), program.files(), state, state.failure.error,
+                             state.failure.location)};
+  } catch (const Failure& again) {
+    // A failure while the panel is up is not caught again.
+    program.fatal_report(again.number, program.current_step());
+  }
+}
+
+}  // namespace
+
+ProgramEnd run_restart_loop(Program& program) {
+  Next next{RestartPoint::ProgramStart};
+  try {
+    for (;;) {
+      std::optional<Failure> failed;
+      try {
+        next = run_from(program, next);
+      } catch (const ArrowDelivery& delivery) {
+        next = {RestartPoint::SlotState, delivery.slot};
+      } catch (const Failure& f) {
+        failed = f;
+      }
+      if (failed) next = hand_over(program, *failed);
+    }
+  } catch (const ProgramEnd& end) {
+    program.close_files_on_way_out();
+    return end;
+  } catch (const InputEnded&) {
+    // The end of redirected input ends the program quietly.
+    program.close_files_on_way_out();
+    return ProgramEnd{0, true};
+  }
+}
+
+}  // namespace loramenu
