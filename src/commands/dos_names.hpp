@@ -2,8 +2,8 @@
 // becomes a device or a complete DOS path ("C:\DOCS\README.DOC"). Pure: the
 // current drive and the current directories come in from the caller, and
 // a refusal comes back as its error number, so the rules can be tested and
-// fuzzed alone. Opening the result is input_files' business; the host lens
-// uses fold_component to see its own file names the way DOS would.
+// fuzzed alone. Opening the result is input_files' business; the DOS lens
+// (dos_lens) uses fold_component to see host names the way DOS would.
 #pragma once
 
 #include <functional>

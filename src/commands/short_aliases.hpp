@@ -1,8 +1,9 @@
 // The names that DOS sees in one host directory. A host name that has a DOS
 // form of its own is seen as that form (fold_component in dos_names); one
 // that has none, such as "installation-guide.txt", gets a short alias made
-// the way long-name file systems make them ("INSTAL~1.TXT"). Pure: the host
-// lens lists the directory and matches a component against the result.
+// the way long-name file systems make them ("INSTAL~1.TXT"). Pure: the DOS
+// lens (dos_lens) lists the directory and matches a component against the
+// result.
 #pragma once
 
 #include <span>

@@ -101,7 +101,9 @@ class Keyboard {
   // program that reads redirected input asks for its next byte here.
   std::optional<Wake> arrived();
   // Sleeps until something arrives, and says what. Call it after arrived()
-  // has found nothing.
+  // has found nothing. It is the only part that blocks: a loop that polls
+  // the terminal, the signal pipe and the command itself can stand in for
+  // it, feeding the keyboard until arrived() has something.
   Wake sleep();
 
   // Arrow events. A handler is a menu slot number.
