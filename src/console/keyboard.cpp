@@ -73,14 +73,17 @@ void Keyboard::release_held(const Lock& lock) {
     const bool arrow = trapped_arrow(held_.front(), lock).has_value();
     // An arrow goes on only after every key ahead of it has been taken, and
     // never onto a latch not yet collected, where it would be lost.
-    if (arrow && (events_[0].latch || events_[1].latch || !buffer_.empty())) return;
+    if (arrow && (events_[0].latch || events_[1].latch || !buffer_.empty())) break;
     accept(held_.front(), lock);
     held_.pop_front();
     if (arrow) {
       latched_from_read_ = true;
-      return;
+      break;
     }
   }
+  // A held arrow that latches leaves the keyboard as a key taken does: a
+  // keyboard full of held arrows must make room again as it empties.
+  note_taken(lock);
 }
 
 bool Keyboard::has_room() {

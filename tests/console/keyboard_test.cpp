@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,42 @@ TEST(Keyboard, AFullBufferRefusesMoreUntilHalfOfItIsTaken) {
   for (; taken < keys.size(); ++taken) ASSERT_EQ(kb.poll_key(), keys[taken]);
   EXPECT_EQ(kb.poll_key(), "!");
   EXPECT_EQ(hooked, 1);
+}
+
+TEST(Keyboard, AFloodOfArrowsTypedAheadIsTakenToTheLastPress) {
+  // The reader reads while there is room and, once refused, waits for the
+  // hook; the menu takes one paced press a boundary. Held arrows that go on
+  // free room as surely as keys taken from the buffer, or the reader waits
+  // for ever with the rest of the flood unread.
+  Keyboard kb;
+  kb.bind_arrow_event(ArrowEvent::Down, 1);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  bool may_read = true;
+  kb.set_reader_hook([&] { may_read = true; });
+  constexpr int presses = 20005;
+  constexpr int a_read = 21;  // a 64-byte slice of Downs
+  int sent = 0, moved = 0;
+  while (moved < presses) {
+    if (may_read && sent < presses) {
+      if (kb.has_room()) {
+        const int n = std::min(a_read, presses - sent);
+        kb.keys_read(std::vector<KeyText>(static_cast<std::size_t>(n), down));
+        sent += n;
+      } else {
+        may_read = false;
+      }
+    }
+    if (kb.step_boundary(false)) {
+      ++moved;
+      kb.arrow_trapping_on(ArrowEvent::Down);
+    } else {
+      kb.arrived();
+      ASSERT_TRUE(may_read || moved < sent)
+          << "the reader was never asked back, " << presses - sent << " presses unread";
+    }
+  }
+  EXPECT_EQ(moved, presses);
+  EXPECT_EQ(kb.step_boundary(false), std::nullopt);
 }
 
 TEST(Keyboard, PollReadAndDroppedKeys) {

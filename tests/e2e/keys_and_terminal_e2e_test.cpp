@@ -218,6 +218,45 @@ TEST(TypeAhead, AFloodOfKeysWhileTheViewerIsBusyCostsNoMemoryAndLosesNoKey) {
   EXPECT_EQ(session.stty_after(), session.stty_before());
 }
 
+// Far more Downs than the keyboard holds, written before the menu takes
+// them: it must take every one, each a move of its own, and end on the slot
+// that the last one leaves, its memory where it was. 20,005 presses round
+// the eight slots end on slot 5; a keyboard that stops reading part way
+// ends anywhere else.
+TEST(TypeAhead, AFloodOfArrowsAtTheMenuIsTakenToTheLastPress) {
+  constexpr int presses = 20005;
+  TempDir dir;
+  dir.write_file("LORAMENU.CMD", numbered_entries());
+  TmuxSession session(program_using_sh(dir));
+  start_menu(session);
+  const std::optional<pid_t> pid = session.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_until_waiting(*pid));
+  const auto peak_before = status_number(*pid, "VmHWM");
+  ASSERT_TRUE(peak_before);
+
+  std::string keys;
+  for (int i = 0; i < presses; ++i) keys += "\x1b[B";
+  const fs::path paste = session.control_dir() / "downs";
+  {
+    FILE* out = std::fopen(paste.c_str(), "wb");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(std::fwrite(keys.data(), 1, keys.size(), out), keys.size());
+    std::fclose(out);
+  }
+  session.tmux({"load-buffer", paste.string(), ";", "paste-buffer", "-d", "-r", "-t", "e2e"});
+  EXPECT_TRUE(settles_on(session, presses % 8));
+  const auto peak_after = status_number(*pid, "VmHWM");
+  ASSERT_TRUE(peak_after);
+  // What the keyboard holds at most, and no more however long the flood.
+  if (!sanitized) EXPECT_LE(*peak_after, *peak_before + 1024) << "kB at the peak";
+
+  // And the keyboard still answers.
+  session.send_keys({"Down", "Down", "Down"});
+  ASSERT_TRUE(settles_on(session, 0));
+  EXPECT_TRUE(leave_from_slot_0(session));
+}
+
 // ---------------------------------------------------------------------------
 // No controlling terminal
 
