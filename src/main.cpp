@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
-#include <string>
 
 #include "console/keyboard.hpp"
 #include "control/command_line.hpp"
@@ -17,6 +15,7 @@
 #include "host/real_system.hpp"
 #include "host/real_terminal.hpp"
 #include "host/signals.hpp"
+#include "host/start_directory.hpp"
 
 int main(int argc, char** argv) {
   using namespace loramenu;
@@ -30,8 +29,11 @@ int main(int argc, char** argv) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
     if (fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
 
-  char cwd[PATH_MAX];
-  const std::string start_directory = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  const host::StartDirectory start = host::enter_start_directory(command_line.directory);
+  if (!start.problem.empty()) {
+    std::fprintf(stderr, "loramenu: %s\n", start.problem.c_str());
+    return 2;
+  }
 
   // Before any other thread runs: the locale is read by switching to it.
   const bool utf8 = host::locale_uses_utf8();
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
   keyboard.set_redirected(redirected);
   host::KeyReader reader(keyboard, terminal, redirected ? STDIN_FILENO : -1);
   host::RealSystem system(terminal, reader);
-  host::RealFileService files(start_directory);
+  host::RealFileService files(start.path);
 
   terminal.take_over();
   reader.start();

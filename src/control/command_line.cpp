@@ -8,11 +8,13 @@ namespace loramenu {
 
 namespace {
 
-constexpr std::string_view usage = "Usage: loramenu [--help | --version]\n";
+constexpr std::string_view usage = "Usage: loramenu [DIR | --help | --version]\n";
 
 constexpr std::string_view help_body =
-    "Shows the menu of the programs and documents named in LORAMENU.CMD in the\n"
-    "current directory: Up and Down move the highlight, RETURN acts on it.\n"
+    "Shows the menu of the programs and documents named in LORAMENU.CMD in DIR,\n"
+    "or else in the current directory: Up and Down move the highlight, RETURN\n"
+    "acts on it. The command file's names are looked up in that directory, as\n"
+    "drive C:, and its commands run there.\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -22,8 +24,16 @@ constexpr std::string_view help_body =
 
 constexpr std::string_view version = "loramenu " LORAMENU_VERSION "\n";
 
+CommandLine answering(StartRequest request) {
+  CommandLine line;
+  line.request = request;
+  return line;
+}
+
 CommandLine usage_error(std::string problem) {
-  return {StartRequest::UsageError, std::move(problem)};
+  CommandLine line = answering(StartRequest::UsageError);
+  line.problem = std::move(problem);
+  return line;
 }
 
 // The request of a long option, or a usage error.
@@ -38,15 +48,15 @@ CommandLine read_long_option(std::string_view arg) {
   else
     return usage_error("unknown option '" + std::string(arg) + "'");
   if (valued) return usage_error("option '" + std::string(name) + "' takes no value");
-  return {request, {}};
+  return answering(request);
 }
 
 // Every short option answers at once, so in a group ("-hV") the first
 // letter decides.
 CommandLine read_short_options(std::string_view arg) {
   switch (arg[1]) {
-    case 'h': return {StartRequest::ShowHelp, {}};
-    case 'V': return {StartRequest::ShowVersion, {}};
+    case 'h': return answering(StartRequest::ShowHelp);
+    case 'V': return answering(StartRequest::ShowVersion);
     default: return usage_error(std::string("unknown option '-") + arg[1] + "'");
   }
 }
@@ -61,6 +71,7 @@ bool write_all(std::FILE* stream, std::string_view text) {
 
 CommandLine parse_command_line(int argc, const char* const argv[]) {
   bool options_ended = false;
+  CommandLine menu;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (!options_ended && arg == "--") {
@@ -68,12 +79,16 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
       continue;
     }
     const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
-    if (!option) return usage_error("unexpected argument '" + std::string(arg) + "'");
+    if (!option) {
+      if (menu.directory) return usage_error("unexpected argument '" + std::string(arg) + "'");
+      menu.directory = std::string(arg);
+      continue;
+    }
     const CommandLine line =
         arg.starts_with("--") ? read_long_option(arg) : read_short_options(arg);
     if (line.request != StartRequest::RunMenu) return line;
   }
-  return {};
+  return menu;
 }
 
 std::string_view usage_line() { return usage; }

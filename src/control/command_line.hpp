@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,14 @@ struct CommandLine {
   StartRequest request = StartRequest::RunMenu;
   // For a usage error, what is wrong, in the words of the message.
   std::string problem;
+  // The folder to start in, as given; nothing: the current one.
+  std::optional<std::string> directory;
 };
 
 // Options are read left to right as Unix tools read them: the first one
 // that answers or is wrong decides, "--" ends the options, and short ones
-// may be given together ("-hV").
+// may be given together ("-hV"). One argument that is not an option names
+// the folder to start in; a second one is refused.
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
 std::string_view usage_line();

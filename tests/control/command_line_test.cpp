@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
     std::vector<const char*> args;
     StartRequest request;
     std::string problem;
+    std::optional<std::string> directory = std::nullopt;
   } cases[] = {
       {{}, R::RunMenu, ""},
       {{"--"}, R::RunMenu, ""},
@@ -44,12 +46,20 @@ TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
       {{"--help=yes"}, R::UsageError, "option '--help' takes no value"},
       {{"--version="}, R::UsageError, "option '--version' takes no value"},
       {{"--nope=1"}, R::UsageError, "unknown option '--nope=1'"},
-      // The program takes no operands yet.
-      {{"docs"}, R::UsageError, "unexpected argument 'docs'"},
-      {{"-"}, R::UsageError, "unexpected argument '-'"},
-      {{""}, R::UsageError, "unexpected argument ''"},
-      {{"--", "--help"}, R::UsageError, "unexpected argument '--help'"},
-      {{"docs", "--help"}, R::UsageError, "unexpected argument 'docs'"},
+      // One operand: the directory to start in, whatever it looks like;
+      // whether it is one is found out when it is entered.
+      {{"docs"}, R::RunMenu, "", "docs"},
+      {{"-"}, R::RunMenu, "", "-"},
+      {{""}, R::RunMenu, "", ""},
+      {{"--", "--help"}, R::RunMenu, "", "--help"},
+      {{"--", "-x"}, R::RunMenu, "", "-x"},
+      {{"docs", "--"}, R::RunMenu, "", "docs"},
+      {{"docs", "--help"}, R::ShowHelp, ""},
+      {{"docs", "-x"}, R::UsageError, "unknown option '-x'"},
+      // A second one is refused.
+      {{"docs", "more"}, R::UsageError, "unexpected argument 'more'"},
+      {{"docs", "--", "more"}, R::UsageError, "unexpected argument 'more'"},
+      {{"docs", "more", "--help"}, R::UsageError, "unexpected argument 'more'"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -57,6 +67,9 @@ TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(line.request, c.request) << shown;
     EXPECT_EQ(line.problem, c.problem) << shown;
+    if (c.request == R::RunMenu) {
+      EXPECT_EQ(line.directory, c.directory) << shown;
+    }
   }
 }
 

@@ -173,6 +173,37 @@ TEST(CommandsEndToEnd, ALowerCaseComspecIsNotTheInterpreter) {
   EXPECT_FALSE(fs::exists(dir.path() / "ARGC.OUT"));
 }
 
+TEST(CommandsEndToEnd, StartedWithADirectoryTheMenuReadsItAsDriveCAndCommandsRunThere) {
+  // Started from one folder with another named: the folder it was started
+  // from has a command file of its own, which must not be the one read.
+  TempDir outer;
+  const fs::path dir = outer.make_dir("collection");
+  outer.write_file("LORAMENU.CMD", command_file({"Outside,touch OUTSIDE.OUT,1"}));
+  outer.write_file("collection/LORAMENU.CMD",
+                   command_file({"Where,pwd >WHERE.OUT; echo \"$PWD\" >>WHERE.OUT,1",
+                                 "Note,DOCS\\NOTE.TXT,2"}));
+  outer.write_file("collection/docs/note.txt", "inside the collection\r\n");
+  SessionOptions options = program_in(outer, "", " collection");
+  options.prefix = "unset COMSPEC;";
+  TmuxSession session(options);
+  const Screen golden = start_menu(session);
+  ASSERT_EQ(golden.text_at(slot_row(0), 2, 5), "Where");
+
+  session.send_keys("Enter");
+  ASSERT_TRUE(wait_for_file(dir / "WHERE.OUT"));
+  ASSERT_TRUE(menu_back(session, golden));
+  const std::string where = fs::canonical(dir).string() + "\n";
+  EXPECT_EQ(read_file(dir / "WHERE.OUT"), where + where);
+
+  ASSERT_TRUE(move_to_slot(session, 1));
+  session.send_keys("Enter");
+  ASSERT_TRUE(session.wait_for_text(7, "inside the collection"));
+  session.send_keys("q");
+  ASSERT_TRUE(menu_back(session, golden));
+  EXPECT_TRUE(leave(session));
+  EXPECT_FALSE(fs::exists(outer.path() / "OUTSIDE.OUT"));
+}
+
 // Background of the whole screen while the error panel stands on the screen
 // the command runner cleared: nothing but the red panel.
 std::string panel_on_cleared_screen() {

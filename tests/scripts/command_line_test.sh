@@ -9,7 +9,7 @@ loramenu=$1; version=$2
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-usage="Usage: loramenu [--help | --version]"
+usage="Usage: loramenu [DIR | --help | --version]"
 
 # check NAME STATUS OUT ERR -- ARGS...: OUT and ERR are the exact texts, or
 # after a "+" lines that must each be found in it.
@@ -40,8 +40,17 @@ check unknown-long 2 "" "loramenu: unknown option '--nope'
 $usage" -- --nope
 check unknown-short 2 "" "loramenu: unknown option '-x'
 $usage" -- -x
-check operand 2 "" "loramenu: unexpected argument 'docs'
-$usage" -- docs
+check second-operand 2 "" "loramenu: unexpected argument 'more'
+$usage" -- docs more
+# A directory to start in that cannot be one: named, and nothing started.
+mkdir "$tmp/locked"; chmod 0 "$tmp/locked"; : >"$tmp/file.txt"
+check missing-dir 2 "" "loramenu: cannot start in '$tmp/none': No such file or directory" -- "$tmp/none"
+check not-a-dir 2 "" "loramenu: cannot start in '$tmp/file.txt': Not a directory" -- "$tmp/file.txt"
+check empty-dir-name 2 "" "loramenu: cannot start in '': No such file or directory" -- ""
+if [ "$(id -u)" -ne 0 ]; then
+  check locked-dir 2 "" "loramenu: cannot start in '$tmp/locked': Permission denied" -- "$tmp/locked"
+fi
+chmod 700 "$tmp/locked"
 check help 0 "+$usage
   -h, --help
   -V, --version

@@ -1,0 +1,24 @@
+// The directory the program starts in: drive C: for every name it opens, and
+// the directory its commands run in. Given on the command line, it is
+// entered before anything else happens, so that the program and everything
+// it starts behave as if started there.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace loramenu::host {
+
+struct StartDirectory {
+  // Where the program now is, as an absolute path where the system can say.
+  std::string path;
+  // Why the directory asked for could not be entered, naming it; empty when
+  // it was.
+  std::string problem;
+};
+
+// Enters the directory when one is given (and tells the shells to come
+// through PWD), then says where the program is.
+StartDirectory enter_start_directory(const std::optional<std::string>& directory);
+
+}  // namespace loramenu::host
