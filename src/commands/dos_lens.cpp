@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "commands/dos_names.hpp"
+#include "commands/short_aliases.hpp"
 #include "errors/jumps.hpp"
 
 namespace loramenu {
@@ -47,10 +47,13 @@ std::optional<std::string> lens_current_directory(char drive) {
 
 std::optional<std::string> match_component(std::span<const std::string> host_names,
                                            std::string_view component) {
+  const std::vector<DosForm> forms = dos_forms_of(host_names);
   const std::string* best = nullptr;
-  for (const std::string& name : host_names) {
-    const std::optional<std::string> folded = fold_component(name);
-    if (!folded || *folded != component) continue;
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    const std::string& name = host_names[i];
+    // A name that nothing can reach has no form at all, and an empty
+    // component is no name.
+    if (forms[i].name.empty() || forms[i].name != component) continue;
     if (name == component) return name;
     if (best == nullptr || name < *best) best = &name;
   }

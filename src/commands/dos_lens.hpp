@@ -3,8 +3,10 @@
 // "C:\DOCS\README.DOC" (what the name rules of dos_names build) is walked a
 // component at a time, each one found among the host names of its
 // directory by their DOS form, so that readme.doc, README.DOC and
-// ReadMe.doc are all README.DOC. The file service only lists and opens
-// what the lens has found; nothing here touches the system.
+// ReadMe.doc are all README.DOC, and a long name such as
+// installation-guide.txt is reached by its short alias (INSTAL~1.TXT,
+// short_aliases). The file service only lists and opens what the lens has
+// found; nothing here touches the system.
 #pragma once
 
 #include <optional>
@@ -31,6 +33,7 @@ OpenedFile open_dos_path(FileService& files, std::string_view dos_path);
 
 // The host name among these whose DOS form is the component: the one
 // written exactly so, else the first in byte order; nothing when none is.
+// An alias belongs to one host name only.
 std::optional<std::string> match_component(std::span<const std::string> host_names,
                                            std::string_view component);
 

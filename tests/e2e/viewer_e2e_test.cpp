@@ -328,6 +328,17 @@ TEST(ViewerEndToEnd, TheSampleManualShowsItsBoxDrawingAsThePcDoes) {
   EXPECT_TRUE(wait_for_screen(session, menu, "the rebuilt menu on slot 0"));
 }
 
+TEST(ViewerEndToEnd, ALongHostNameIsReachedByItsShortAlias) {
+  Viewing v("INSTAL~1.TXT");
+  v.dir.write_file("installation-notes.txt", file_of({"The notes"}));
+  v.dir.write_file("installation-guide.txt", file_of({"The guide"}));
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block({"The guide"})));
+  v.session->send_keys("q");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
 TEST(ViewerEndToEnd, AMissingFileGivesTheErrorPanelThenTheMenuWithItsFooter) {
   Viewing v("NOFILE.DOC");
   v.start();

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/dos_lens.hpp"
@@ -108,12 +109,42 @@ TEST_F(Lens, ThroughTheNameRules) {
   files.open_for_reading(1, "DOCS.\\READ.");
   EXPECT_EQ(files.read_line(1), "read");
   files.close_all_files();
-  // Host names that have no DOS form cannot be reached at all.
-  write(".hidden", "");
-  write("a+b.txt", "");
-  write("archive.tar.gz", "");
+  // Host names that have no DOS form are reached by their short alias
+  // alone: not by a cut of their own name, nor by the name itself.
+  write(".hidden", "hidden\r\n");
+  write("a+b.txt", "plus\r\n");
+  write("archive.tar.gz", "archive\r\n");
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "ARCHIVE.TAR"); }), 53);
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, ".hidden"); }), 64);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "a+b.txt"); }), 64);
+  for (const auto& [alias, line] : {std::pair{"archiv~1.gz", "archive"},
+                                    std::pair{"A_B~1.TXT", "plus"}, std::pair{"HIDDEN~1", "hidden"}}) {
+    files.open_for_reading(1, alias);
+    EXPECT_EQ(files.read_line(1), line) << alias;
+    files.close_all_files();
+  }
+}
+
+TEST_F(Lens, LongNamesAreReachedByTheirShortAliases) {
+  // Listed in whatever order the directory keeps them, numbered in the byte
+  // order of the names that share a stem; a directory on the way is
+  // reached the same way, and a host name that looks like an alias keeps
+  // it.
+  write("installation-notes.txt", "notes");
+  write("installation-guide.txt", "guide");
+  write("release-notes.d/installer.readme", "readme");
+  write("release-notes.d/INSTAL~1.REA", "own");
+  write("release-notes.d/install-guide.readme", "guide in a folder");
+  write("Read Me First.txt", "first");
+  RealFileService service(dir().string());
+  EXPECT_EQ(contents(service, "C:\\INSTAL~1.TXT"), "guide");
+  EXPECT_EQ(contents(service, "C:\\INSTAL~2.TXT"), "notes");
+  EXPECT_EQ(contents(service, "C:\\RELEAS~1.D\\INSTAL~1.REA"), "own");
+  EXPECT_EQ(contents(service, "C:\\RELEAS~1.D\\INSTAL~2.REA"), "guide in a folder");
+  EXPECT_EQ(contents(service, "C:\\RELEAS~1.D\\INSTAL~3.REA"), "readme");
+  EXPECT_EQ(contents(service, "C:\\README~1.TXT"), "first");
+  EXPECT_EQ(open_error(service, "C:\\INSTAL~3.TXT"), 53);
+  EXPECT_EQ(open_error(service, "C:\\RELEAS~2.D\\INSTAL~1.REA"), 76);
 }
 
 TEST_F(Lens, RefusalsAndTheirNumbers) {
