@@ -20,11 +20,11 @@ std::string command_records() {
   return text;
 }
 
-std::string text_lines() {
+std::string text_lines(const char* line_end = "\r\n") {
   std::string text;
   for (int i = 0; text.size() < file_size; ++i)
     text += "Line " + std::to_string(i) +
-            " of a long document, with some words and commas, \"quotes\" too.\r\n";
+            " of a long document, with some words and commas, \"quotes\" too." + line_end;
   return text;
 }
 
@@ -59,7 +59,14 @@ void BM_ReadLines(benchmark::State& state) {
   read_whole_file(state, contents, [](InputFiles& f) { return f.read_line(1); });
 }
 
+// The viewer's reads: a document with Linux line ends, a page line each.
+void BM_ReadPageLinesOfALinuxText(benchmark::State& state) {
+  static const std::string contents = text_lines("\n");
+  read_whole_file(state, contents, [](InputFiles& f) { return f.read_page_line(1); });
+}
+
 BENCHMARK(BM_ReadFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageLinesOfALinuxText)->Unit(benchmark::kMillisecond);
 
 }  // namespace

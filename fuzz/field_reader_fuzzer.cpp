@@ -1,9 +1,12 @@
 // Feeds arbitrary bytes to the field and line reader as a file's contents.
 // The first byte chooses how the file is read; the rest is the file.
 // Checked: the same bytes always read the same way; no text is longer than
-// the file or holds a NUL; a disk file reads as if it ended at its first
-// Ctrl-Z, and reads the same whatever its buffer size; only the errors of
+// the file or holds a NUL, and no line of a page a CR or an LF; a disk file
+// reads as if it ended at its first Ctrl-Z, and reads the same whatever its
+// buffer size and however often it is looked ahead at; looking ahead at
+// its start gives its data up to the first Ctrl-Z; only the errors of
 // reading can come out.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,14 +27,22 @@ class MemoryFile final : public FileService {
   std::vector<std::string> list_directory(const std::string&) override { return {"FUZZ.TXT"}; }
   OpenedFile open(const std::string&) override { return {3, char_device_}; }
   std::size_t read(int, std::span<std::uint8_t> into) override {
-    const std::size_t n = std::min(into.size(), data_.size() - position_);
-    std::memcpy(into.data(), data_.data() + position_, n);
+    const std::size_t n = copy_out(into);
     position_ += n;
     return n;
+  }
+  std::size_t peek(int, std::span<std::uint8_t> into) override {
+    return char_device_ ? 0 : copy_out(into);
   }
   void close(int) override {}
 
  private:
+  std::size_t copy_out(std::span<std::uint8_t> into) const {
+    const std::size_t n = std::min(into.size(), data_.size() - position_);
+    std::memcpy(into.data(), data_.data() + position_, n);
+    return n;
+  }
+
   std::string_view data_;
   bool char_device_;
   std::size_t position_ = 0;
@@ -43,8 +54,10 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
-// Mode bits: 0 and 1 choose fields, lines or a mix; 2 makes a device.
-Outcome read_all(std::string_view data, unsigned mode, bool char_device) {
+// Mode bits: 0 and 1 choose fields, lines, a mix of the two or the lines
+// of a page; 2 makes a device; 3 looks ahead before each read, as far as
+// the bits above it say.
+Outcome read_all(std::string_view data, unsigned mode, bool char_device, bool look = false) {
   MemoryFile service(data, char_device);
   InputFiles files(service);
   Outcome out;
@@ -54,8 +67,15 @@ Outcome read_all(std::string_view data, unsigned mode, bool char_device) {
     while (!files.at_end_of_file(1)) {
       // Every read takes at least one byte or fails.
       if (out.texts.size() > data.size()) __builtin_trap();
-      const bool line = (mode & 3) == 1 || ((mode & 3) == 2 && (turn++ & 1));
-      out.texts.push_back(line ? files.read_line(1) : files.read_field(1));
+      if (look && files.look_ahead(1, (mode >> 4) * 97 + 1).size() > data.size()) __builtin_trap();
+      switch (mode & 3) {
+        case 0: out.texts.push_back(files.read_field(1)); break;
+        case 1: out.texts.push_back(files.read_line(1)); break;
+        case 2: out.texts.push_back(turn++ & 1 ? files.read_line(1) : files.read_field(1)); break;
+        default:
+          out.texts.push_back(files.read_page_line(1));
+          if (out.texts.back().find_first_of("\r\n") != std::string::npos) __builtin_trap();
+      }
     }
   } catch (const Failure& f) {
     out.error = f.number;
@@ -74,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   const Outcome first = read_all(data, mode, device);
   if (!(read_all(data, mode, device) == first)) __builtin_trap();
+  if ((mode & 8) != 0 && !(read_all(data, mode, device, true) == first)) __builtin_trap();
   if (first.error != 0 && first.error != 62 && first.error != 5) __builtin_trap();
   if (first.error == 5 && data.size() <= max_text_length) __builtin_trap();
   for (const std::string& text : first.texts) {
@@ -84,6 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   if (!device) {
     const std::size_t ctrl_z = data.find('\x1a');
+    MemoryFile service(data, false);
+    InputFiles files(service);
+    files.open_for_reading(1, "FUZZ.TXT");
+    const std::size_t most = (mode >> 4) * 97 + 1;
+    if (files.look_ahead(1, most) != data.substr(0, std::min(most, ctrl_z))) __builtin_trap();
     if (ctrl_z != std::string_view::npos &&
         !(read_all(data.substr(0, ctrl_z), mode, false) == first))
       __builtin_trap();

@@ -1,5 +1,6 @@
 #include "actions/text_viewer.hpp"
 
+#include "commands/utf8_text.hpp"
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
@@ -35,6 +36,9 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
   control.install_handler(FailureHandler::ErrorPanel);
   control.step(loc::view_open);
   files.open_for_reading(1, file_name);
+  // A document written in UTF-8 is shown through the PC's cells; any other
+  // is taken to be in the PC's own code page, as the program always read it.
+  const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));
 
   for (;;) {
     control.step(loc::view_page);
@@ -50,9 +54,11 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
         break;
       }
       control.step(loc::view_read_line);
-      // The line goes through the screen's own rules: long lines wrap, tabs
-      // advance, line ends inside it start new rows.
-      s.write_text(files.read_line(1), Ending::EndLine);
+      // The line goes through the screen's own rules: long lines wrap and
+      // tabs advance. A lone LF ends a line as CR LF does, so a Linux text
+      // pages sixteen lines at a time like a DOS one.
+      const std::string line = files.read_page_line(1);
+      s.write_text(utf8 ? convert_utf8_text(line) : line, Ending::EndLine);
       if (n == last_line) break;
     }
     if (ended) {

@@ -1,5 +1,7 @@
 // The text viewer: a file paged sixteen lines at a time in rows 7 to 24
 // under a title bar on row 6, forward only, until Q or the end of the file.
+// Lines end at CR LF, a lone CR or a lone LF; a document in UTF-8 is shown
+// through the PC's cells (commands/utf8_text).
 #pragma once
 
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "commands/utf8_text.hpp"
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
@@ -41,6 +42,9 @@ void load_command_table(CommandTable& table, InputFiles& files, StepControl& ste
   try {
     steps.step(loc::load_open);
     files.open_for_reading(1, "LORAMENU.CMD");
+    // Names written in UTF-8 are shown through the PC's cells. Arguments
+    // stay byte for byte: they are command lines and host file names.
+    const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));
     all_read = true;
     for (int i = 0; i < slot_count; ++i) {
       steps.step(loc::load_end_test);
@@ -49,7 +53,7 @@ void load_command_table(CommandTable& table, InputFiles& files, StepControl& ste
         break;
       }
       steps.step(loc::load_read_record);
-      table[i].name = files.read_field(1);
+      table[i].name = utf8 ? convert_utf8_text(files.read_field(1)) : files.read_field(1);
       table[i].argument = files.read_field(1);
       table[i].kind = files.read_field(1);
     }

@@ -1,6 +1,8 @@
 #include "commands/input_files.hpp"
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 #include "commands/dos_lens.hpp"
 #include "commands/dos_names.hpp"
@@ -159,13 +161,36 @@ std::string InputFiles::read_field(int channel) {
   }
 }
 
-std::string InputFiles::read_line(int channel) {
+std::string InputFiles::read_line(int channel) { return read_any_line(channel, false); }
+
+std::string InputFiles::read_page_line(int channel) { return read_any_line(channel, true); }
+
+std::string InputFiles::read_any_line(int channel, bool lf_ends) {
   InputFile& file = open_channel(channel);
   if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   try {
-    return collect_line(file);
+    return collect_line(file, lf_ends);
   } catch (const std::bad_alloc&) {
     raise_failure(err::out_of_string_space);
+  }
+}
+
+std::string InputFiles::look_ahead(int channel, std::size_t most) {
+  InputFile& file = open_channel(channel);
+  if (file.source != Source::Disk || file.is_char_device || !file.has_more) return {};
+  try {
+    std::string bytes(file.buffer.begin() + static_cast<std::ptrdiff_t>(file.pos),
+                      file.buffer.begin() + static_cast<std::ptrdiff_t>(file.fill));
+    if (bytes.size() < most) {
+      // The service looks beyond what the buffer holds.
+      std::vector<std::uint8_t> more(most - bytes.size());
+      more.resize(service_.peek(file.handle, more));
+      bytes.append(more.begin(), more.end());
+    }
+    bytes.resize(std::min({bytes.size(), most, bytes.find(static_cast<char>(ctrl_z))}));
+    return bytes;
+  } catch (const std::bad_alloc&) {
+    raise_failure(err::out_of_memory);
   }
 }
 
@@ -224,7 +249,7 @@ std::string InputFiles::collect_field(InputFile& file) {
   return text.substr(first, last - first + 1);
 }
 
-std::string InputFiles::collect_line(InputFile& file) {
+std::string InputFiles::collect_line(InputFile& file, bool lf_ends) {
   file.taken = 0;
   int c = read_char(file);
   if (c == end_of_data) raise_failure(err::input_past_end);
@@ -236,6 +261,8 @@ std::string InputFiles::collect_line(InputFile& file) {
       end_line_after_cr(file);
       break;
     }
+    // A CR before it would have ended the line already, taking the LF with it.
+    if (c == lf && lf_ends) break;
     // A CR straight after LFs is text, like the LFs themselves.
     after_lf = c == lf;
     if (c != nul) collect(text, c, max_text_length);

@@ -39,6 +39,15 @@ class InputFiles {
   bool at_end_of_file(int channel);
   std::string read_field(int channel);
   std::string read_line(int channel);
+  // The next line of a document as its pages show it: as read_line, but an
+  // LF ends the line too, so that a text with LF line ends pages as one
+  // with CR LF does, and no line of it holds a CR or an LF.
+  std::string read_page_line(int channel);
+  // The bytes that the next reads of a disk file will deliver, up to the
+  // given number and up to the end of its data (a Ctrl-Z included),
+  // without taking them. Nothing for a device or FIFO, whose bytes cannot
+  // be looked at before they are read.
+  std::string look_ahead(int channel, std::size_t most);
   // Every channel is released even when the system refuses to close one;
   // the first refusal is raised afterwards.
   void close_all_files();
@@ -52,7 +61,8 @@ class InputFiles {
   void give_back(InputFile& file);
   void end_line_after_cr(InputFile& file);
   std::string collect_field(InputFile& file);
-  std::string collect_line(InputFile& file);
+  std::string read_any_line(int channel, bool lf_ends);
+  std::string collect_line(InputFile& file, bool lf_ends);
 
   FileService& service_;
   std::array<std::unique_ptr<InputFile>, 256> channels_;

@@ -240,19 +240,47 @@ std::size_t RealFileService::read_system(int fd, std::span<std::uint8_t> into, b
   }
 }
 
-std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
-  if (hooks_.each_read) hooks_.each_read();
+RealFileService::Handle& RealFileService::handle_of(int handle) {
   const auto it = handles_.find(handle);
   if (it == handles_.end()) raise_failure(err::device_io_error);
-  Handle& file = it->second;
+  return it->second;
+}
+
+std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
+  if (hooks_.each_read) hooks_.each_read();
+  Handle& file = handle_of(handle);
   if (file.block.empty()) return read_system(handle, into, file.char_device);
   if (file.block_pos == file.block_fill) {
-    file.block_fill = read_system(handle, file.block, false);
     file.block_pos = 0;
+    file.block_fill = file.ended ? 0 : read_system(handle, file.block, false);
   }
   const std::size_t n = std::min(into.size(), file.block_fill - file.block_pos);
   std::memcpy(into.data(), file.block.data() + file.block_pos, n);
   file.block_pos += n;
+  return n;
+}
+
+std::size_t RealFileService::peek(int handle, std::span<std::uint8_t> into) {
+  if (hooks_.each_read) hooks_.each_read();
+  Handle& file = handle_of(handle);
+  if (file.block.empty()) return 0;
+  const std::size_t want = std::min(into.size(), file.block.size());
+  if (file.block_fill - file.block_pos < want && file.block_pos > 0) {
+    // What is left moves to the front, so that the block can take the rest.
+    std::memmove(file.block.data(), file.block.data() + file.block_pos,
+                 file.block_fill - file.block_pos);
+    file.block_fill -= file.block_pos;
+    file.block_pos = 0;
+  }
+  // A read may give less than asked without the file having ended.
+  while (file.block_fill < want && !file.ended) {
+    const std::size_t n =
+        read_system(handle, std::span(file.block).subspan(file.block_fill), false);
+    file.block_fill += n;
+    file.ended = n == 0;
+  }
+  const std::size_t n = std::min(want, file.block_fill - file.block_pos);
+  std::memcpy(into.data(), file.block.data() + file.block_pos, n);
   return n;
 }
 

@@ -36,6 +36,8 @@ class RealFileService final : public FileService {
   std::vector<std::string> list_directory(const std::string& directory) override;
   OpenedFile open(const std::string& path) override;
   std::size_t read(int handle, std::span<std::uint8_t> into) override;
+  // A regular file looks ahead through its block: as far as a block holds.
+  std::size_t peek(int handle, std::span<std::uint8_t> into) override;
   void close(int handle) override;
   // A device or FIFO read that must wait asks each_read every few
   // milliseconds meanwhile, so that a request to end the program is not
@@ -53,7 +55,11 @@ class RealFileService final : public FileService {
     std::vector<std::uint8_t> block;
     std::size_t block_fill = 0;
     std::size_t block_pos = 0;
+    // The system has said the file ends after what the block holds.
+    bool ended = false;
   };
+
+  Handle& handle_of(int handle);
 
   Descriptor open_inside(const std::string& relative, int flags) const;
   std::size_t read_system(int fd, std::span<std::uint8_t> into, bool char_device);

@@ -136,6 +136,31 @@ TEST(LoadCommandTable, MisshapenFiles) {
   }
 }
 
+TEST(LoadCommandTable, NamesWrittenInUtf8AreShownThroughThePcCells) {
+  struct Case {
+    std::string contents;
+    std::vector<std::string> slots;
+  };
+  const Case cases[] = {
+      // The names become the codes whose glyphs they are (the euro sign has
+      // none); arguments and kinds stay byte for byte.
+      {"Caf\xc3\xa9 cr\xc3\xa8me,echo caf\xc3\xa9,1\r\n\xe2\x95\x90 \xe2\x82\xac,"
+       "r\xc3\xa9sum\xc3\xa9.txt,\xc3\xa9\r\n",
+       {"Caf\x82 cr\x8ame|echo caf\xc3\xa9|1", "\xcd \xfe|r\xc3\xa9sum\xc3\xa9.txt|\xc3\xa9", star,
+        star, star, star, exit_entry, about_entry}},
+      // A command file in the PC's own code page reads as it always did,
+      // also where its bytes could start a UTF-8 character.
+      {"Caf\x82 \xc9\xcd\xbb,echo \xc3,1\r\n",
+       {"Caf\x82 \xc9\xcd\xbb|echo \xc3|1", star, star, star, star, star, exit_entry, about_entry}},
+  };
+  for (const Case& c : cases) {
+    Load load;
+    load.service.add_file(command_file, c.contents);
+    EXPECT_EQ(load.run(), c.slots) << c.contents;
+    EXPECT_TRUE(load.steps.failures.empty());
+  }
+}
+
 TEST(LoadCommandTable, AShrunkFileLeavesLaterSlotsAsTheyWere) {
   Load load;
   load.service.add_file(command_file, records(5));

@@ -22,7 +22,8 @@ const std::string path = "C:\\DATA.TXT";
 enum class Mode {
   Fields,   // end test, then one field, over and over
   Records,  // end test, then three fields, as the command file is read
-  Lines,    // end test, then one line, as the viewer reads
+  Lines,    // end test, then one line
+  Pages,    // end test, then one line of a page, as the viewer reads
 };
 
 std::string read_all(const std::string& bytes, Mode mode) {
@@ -35,7 +36,9 @@ std::string read_all(const std::string& bytes, Mode mode) {
     while (!files.at_end_of_file(1)) {
       const int reads = mode == Mode::Records ? 3 : 1;
       for (int i = 0; i < reads; ++i) {
-        const std::string text = mode == Mode::Lines ? files.read_line(1) : files.read_field(1);
+        const std::string text = mode == Mode::Lines   ? files.read_line(1)
+                                 : mode == Mode::Pages ? files.read_page_line(1)
+                                                       : files.read_field(1);
         out += '[';
         out += text;
         out += ']';
@@ -116,6 +119,81 @@ TEST(ReadLine, LinesOfAViewedFile) {
       {"\x1a", Mode::Lines, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
+}
+
+TEST(ReadPageLine, ALoneLfEndsALineAsCrLfDoes) {
+  const std::string nul(1, '\0');
+  const Case cases[] = {
+      // Lines of a DOS text come as read_line gives them.
+      {"ab\r\ncd\r\n", Mode::Pages, "[ab][cd]"},
+      {"ab\rcd\r\r\n", Mode::Pages, "[ab][cd][]"},
+      // A Linux text: the same lines, the last one with or without its end.
+      {"ab\ncd\n", Mode::Pages, "[ab][cd]"},
+      {"ab\ncd", Mode::Pages, "[ab][cd]"},
+      {"\n\nab\n\n", Mode::Pages, "[][][ab][]"},
+      // Mixed: each LF that no CR comes before is a line end of its own.
+      {"ab\ncd\r\nef\n", Mode::Pages, "[ab][cd][ef]"},
+      {"ab\n\r\ncd", Mode::Pages, "[ab][][cd]"},
+      {"ab\n\rcd", Mode::Pages, "[ab][][cd]"},
+      // NUL vanishes, Ctrl-Z ends the data, other bytes are text.
+      {"a" + nul + "b\n" + nul + "\nc\t \x1b\n", Mode::Pages, "[ab][][c\t \x1b]"},
+      {"ab\n\x1a"
+       "cd\n",
+       Mode::Pages, "[ab]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
+}
+
+TEST(ReadPageLine, ALinuxTextLargerThanOneTextPagesToItsEnd) {
+  // As read_line sees it, this is one line too long to hold.
+  std::string text;
+  int written = 0;
+  for (; text.size() <= 3 * max_text_length; ++written)
+    text += "line " + std::to_string(written) + "\n";
+  EXPECT_EQ(read_all(text, Mode::Lines), " 5");
+  FakeFileService service;
+  service.add_file(path, text);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  int lines = 0;
+  for (; !files.at_end_of_file(1); ++lines)
+    ASSERT_EQ(files.read_page_line(1), "line " + std::to_string(lines));
+  EXPECT_EQ(lines, written);
+  // A line of a page is held to the same length as any other line.
+  EXPECT_EQ(read_all(std::string(max_text_length + 1, 'y') + "\n", Mode::Pages), " 5");
+}
+
+TEST(InputFiles, LookingAheadTakesNothingAndStopsAtTheEndOfTheData) {
+  FakeFileService service;
+  std::string contents;
+  for (int i = 0; contents.size() < 3000; ++i) contents += "record " + std::to_string(i) + "\r\n";
+  service.add_file(path, contents +
+                             "\x1a"
+                             "after the end");
+  service.add_file("C:\\DEVICE", "abc", true);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  EXPECT_EQ(files.look_ahead(1, 10), contents.substr(0, 10));
+  EXPECT_EQ(files.look_ahead(1, 100000), contents);
+  EXPECT_EQ(files.read_line(1), "record 0");
+  // From where the reads have got to: the rest of the buffer, then beyond it.
+  const std::size_t at = std::string("record 0\r\n").size();
+  EXPECT_EQ(files.look_ahead(1, 2000), contents.substr(at, 2000));
+  EXPECT_EQ(files.read_line(1), "record 1");
+  while (!files.at_end_of_file(1)) files.read_line(1);
+  EXPECT_EQ(files.look_ahead(1, 10), "");
+  files.close_all_files();
+
+  // A device's bytes cannot be looked at without taking them, nor can the
+  // keyboard's.
+  files.open_for_reading(1, "device");
+  EXPECT_EQ(files.look_ahead(1, 10), "");
+  EXPECT_EQ(files.read_line(1), "abc");
+  files.close_all_files();
+  files.open_for_reading(1, "KYBD:");
+  EXPECT_EQ(files.look_ahead(1, 10), "");
+  files.close_all_files();
+  EXPECT_EQ(failure_of([&] { files.look_ahead(1, 10); }), 52);
 }
 
 TEST(ReadLine, LongTextsComeBackWholeUpToTheLimit) {

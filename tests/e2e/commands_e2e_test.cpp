@@ -179,9 +179,9 @@ TEST(CommandsEndToEnd, StartedWithADirectoryTheMenuReadsItAsDriveCAndCommandsRun
   TempDir outer;
   const fs::path dir = outer.make_dir("collection");
   outer.write_file("LORAMENU.CMD", command_file({"Outside,touch OUTSIDE.OUT,1"}));
-  outer.write_file("collection/LORAMENU.CMD",
-                   command_file({"Where,pwd >WHERE.OUT; echo \"$PWD\" >>WHERE.OUT,1",
-                                 "Note,DOCS\\NOTE.TXT,2"}));
+  outer.write_file(
+      "collection/LORAMENU.CMD",
+      command_file({"Where,pwd >WHERE.OUT; echo \"$PWD\" >>WHERE.OUT,1", "Note,DOCS\\NOTE.TXT,2"}));
   outer.write_file("collection/docs/note.txt", "inside the collection\r\n");
   SessionOptions options = program_in(outer, "", " collection");
   options.prefix = "unset COMSPEC;";

@@ -231,6 +231,41 @@ TEST(ViewerEndToEnd, QuitsOnQAndqTurnsThePageOnAnyOtherKey) {
   }
 }
 
+TEST(ViewerEndToEnd, ALinuxTextPagesSixteenLinesAtATime) {
+  Viewing v("LINUX.TXT");
+  std::string text;
+  for (const std::string& line : numbered_lines(1, 20)) text += line + "\n";
+  v.dir.write_file("LINUX.TXT", text);
+  v.start();
+  v.session->send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block(numbered_lines(1, 16))));
+  v.session->send_keys("C");
+  ASSERT_TRUE(wait_for_page(*v.session, documentation_bar, page_block(numbered_lines(17, 20))));
+  v.session->send_keys("x");
+  EXPECT_TRUE(v.back_at_menu());
+}
+
+TEST(ViewerEndToEnd, Utf8NamesAndDocumentsAreShownThroughThePcCells) {
+  // Café, a double bar and a euro sign, which has no cell: in the menu and
+  // in the document alike they are the PC's é (130), ═ (205) and the
+  // stand-in ■ (254).
+  const std::string utf8 = "Caf\xc3\xa9 \xe2\x95\x90 \xe2\x82\xac";
+  const std::string cells = "Caf\x82 \xcd \xfe";
+  TempDir dir;
+  dir.write_file("LORAMENU.CMD", command_file({utf8 + ",UTF8.TXT,2"}));
+  dir.write_file("UTF8.TXT", utf8 + "\n\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 cr\xc3\xa8me\n");
+  TmuxSession session(program_using_sh(dir));
+  const Screen menu = start_menu(session);
+  EXPECT_EQ(menu.text_at(slot_row(0), 2, 8), "Café ═ ■");
+  session.send_keys("Enter");
+  ASSERT_TRUE(wait_for_page(session, documentation_bar,
+                            page_block({cells,
+                                        "\xc9\xcd\xbb cr\x8a"
+                                        "me"})));
+  session.send_keys("q");
+  EXPECT_TRUE(wait_for_screen(session, menu, "the rebuilt menu on slot 0"));
+}
+
 TEST(ViewerEndToEnd, ALineOfTwoHundredCharactersTakesThreeRows) {
   std::string digits;
   while (digits.size() < 200) digits += "0123456789";

@@ -117,8 +117,9 @@ TEST_F(Lens, ThroughTheNameRules) {
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "ARCHIVE.TAR"); }), 53);
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, ".hidden"); }), 64);
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "a+b.txt"); }), 64);
-  for (const auto& [alias, line] : {std::pair{"archiv~1.gz", "archive"},
-                                    std::pair{"A_B~1.TXT", "plus"}, std::pair{"HIDDEN~1", "hidden"}}) {
+  for (const auto& [alias, line] :
+       {std::pair{"archiv~1.gz", "archive"}, std::pair{"A_B~1.TXT", "plus"},
+        std::pair{"HIDDEN~1", "hidden"}}) {
     files.open_for_reading(1, alias);
     EXPECT_EQ(files.read_line(1), line) << alias;
     files.close_all_files();
@@ -305,6 +306,55 @@ TEST_F(Lens, LargeFilesReadTheSameThroughTheirBlocks) {
   }
   service.close(file.handle);
   EXPECT_EQ(pieces, data);
+}
+
+TEST_F(Lens, LookingAheadThroughTheBlockTakesNothing) {
+  std::string data;
+  for (int i = 0; data.size() < 200000; ++i) data += std::to_string(i * 7919 % 1000) + ",";
+  write("big.txt", data);
+  write("small.txt", "small");
+  ASSERT_EQ(mkfifo((dir() / "pipe.txt").c_str(), 0600), 0);
+  RealFileService service(dir().string());
+  std::vector<std::uint8_t> buffer(100000);
+  const auto peek = [&](int handle, std::size_t size) {
+    const std::size_t n = service.peek(handle, {buffer.data(), size});
+    return std::string(reinterpret_cast<const char*>(buffer.data()), n);
+  };
+  const auto read = [&](int handle, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+      const std::size_t n =
+          service.read(handle, {buffer.data(), std::min<std::size_t>(512, size - text.size())});
+      if (n == 0) break;
+      text.append(reinterpret_cast<const char*>(buffer.data()), n);
+    }
+    return text;
+  };
+
+  // As far as a block holds, from wherever the reads have got to.
+  const OpenedFile big = open_dos_path(service, "C:\\BIG.TXT");
+  EXPECT_EQ(peek(big.handle, 65536), data.substr(0, 65536));
+  EXPECT_EQ(read(big.handle, 1000), data.substr(0, 1000));
+  EXPECT_EQ(peek(big.handle, 100000), data.substr(1000, 65536));
+  EXPECT_EQ(read(big.handle, data.size()), data.substr(1000));
+  EXPECT_EQ(peek(big.handle, 10), "");
+  service.close(big.handle);
+
+  const OpenedFile small = open_dos_path(service, "C:\\SMALL.TXT");
+  EXPECT_EQ(peek(small.handle, 65536), "small");
+  EXPECT_EQ(read(small.handle, 100), "small");
+  EXPECT_EQ(read(small.handle, 100), "");
+  service.close(small.handle);
+
+  // A FIFO's bytes cannot be looked at without taking them.
+  const OpenedFile pipe = open_dos_path(service, "C:\\PIPE.TXT");
+  const int writer = ::open((dir() / "pipe.txt").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(::write(writer, "a", 1), 1);
+  EXPECT_EQ(peek(pipe.handle, 10), "");
+  EXPECT_EQ(read(pipe.handle, 1), "a");
+  ::close(writer);
+  service.close(pipe.handle);
 }
 
 TEST_F(Lens, ARefusedReadIsADeviceError) {

@@ -351,6 +351,64 @@ TEST_F(Viewer, AnEmptyFileShowsABlankPageAndAnyKeyReturns) {
   Viewer::TearDown();
 }
 
+std::string lf_lines(int count) {
+  std::string text = numbered_lines(count);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+TEST_F(Viewer, LinuxTextPagesSixteenLinesAtATime) {
+  const TextScreen& s = view(lf_lines(40), "");
+  std::string expected;
+  for (int i = 1; i <= 16; ++i) expected += "line " + std::to_string(i) + "\n";
+  EXPECT_EQ(rows_text(s, 7, 22), expected);
+  EXPECT_EQ(s.row_text(23).substr(0, 6), " Hit C");
+}
+
+TEST_F(Viewer, LinuxTextTurnsItsPagesAsDosTextDoes) {
+  const TextScreen& s = view(lf_lines(40), "cx");
+  EXPECT_EQ(rows_text(s, 7, 15),
+            "line 33\nline 34\nline 35\nline 36\nline 37\nline 38\nline 39\nline 40\n\n");
+}
+
+// The first row of a document's first page, as codes: a document whose
+// first 64 KiB are UTF-8 is shown through the PC's cells.
+TEST(ActionsProgram, Utf8DocumentsAreShownThroughThePcCells) {
+  const std::string e_acute = "\xc3\xa9", double_bar = "\xe2\x95\x90", euro = "\xe2\x82\xac";
+  const std::string line = "Caf" + e_acute + " " + double_bar + " " + euro + "\r\n";
+  const std::string filler(70 * 1024, 'a');
+  struct Case {
+    const char* name;
+    std::string contents;
+    std::string first_row;
+  } cases[] = {
+      {"UTF-8", line, "Caf\x82 \xcd \xfe"},
+      {"a byte order mark first", "\xef\xbb\xbf" + line, "Caf\x82 \xcd \xfe"},
+      // Only the first 64 KiB decide, as far as the data goes.
+      {"a stray byte in the first 64 KiB", line + filler.substr(0, 60 * 1024) + "\xe9",
+       "Caf\xc3\xa9 \xe2\x95\x90 \xe2\x82\xac"},
+      {"a stray byte after them", line + filler + "\xe9", "Caf\x82 \xcd \xfe"},
+      {"a stray byte after the end of the data", line + "\x1a\xe9", "Caf\x82 \xcd \xfe"},
+      {"a character cut by the 64 KiB mark",
+       line + filler.substr(0, 64 * 1024 - line.size() - 1) + e_acute, "Caf\x82 \xcd \xfe"},
+      {"a character cut by the end of the file", line + "\xc3",
+       "Caf\xc3\xa9 \xe2\x95\x90 \xe2\x82\xac"},
+      // Code page 437 box drawing is never taken for UTF-8.
+      {"code page 437", "\xc9\xcd\xcd\xbb \x82t\x82\r\n", "\xc9\xcd\xcd\xbb \x82t\x82"},
+  };
+  for (const Case& c : cases) {
+    FakeHost fake;
+    fake.command_file("Doc,DOC.TXT,2\r\n");
+    fake.files.add_file("C:\\DOC.TXT", c.contents);
+    fake.enter();
+    Program program(fake.host());
+    run_program(program);
+    std::string row = program.screen().row_text(7);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, c.first_row) << c.name;
+  }
+}
+
 TEST_F(Viewer, LongLinesWrapAndListingsHaveTheirTitle) {
   const TextScreen& s = view(std::string(200, 'w') + "\r\nnext\r\n", "", "3");
   EXPECT_EQ(s.row_text(6), std::string(listing_title));

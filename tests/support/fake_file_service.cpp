@@ -92,9 +92,22 @@ OpenedFile FakeFileService::open(const std::string& path) {
 }
 
 std::size_t FakeFileService::read(int handle, std::span<std::uint8_t> into) {
-  const std::size_t size = into.size();
   ++reads_;
-  Open& o = open_.at(handle);
+  const std::size_t n = copy_out(handle, into);
+  open_.at(handle).position += n;
+  return n;
+}
+
+std::size_t FakeFileService::peek(int handle, std::span<std::uint8_t> into) {
+  const Open& o = open_.at(handle);
+  const auto it = entries_.find(o.path);
+  if (it == entries_.end() || it->second.char_device) return 0;
+  return copy_out(handle, into);
+}
+
+std::size_t FakeFileService::copy_out(int handle, std::span<std::uint8_t> into) {
+  const std::size_t size = into.size();
+  const Open& o = open_.at(handle);
   const auto it = entries_.find(o.path);
   if (it == entries_.end()) return 0;
   const Entry& e = it->second;
@@ -110,7 +123,6 @@ std::size_t FakeFileService::read(int handle, std::span<std::uint8_t> into) {
   } else {
     std::memcpy(into.data(), e.contents.data() + o.position, n);
   }
-  o.position += n;
   return n;
 }
 

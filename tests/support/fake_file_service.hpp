@@ -42,6 +42,8 @@ class FakeFileService final : public FileService {
   std::vector<std::string> list_directory(const std::string& directory) override;
   OpenedFile open(const std::string& path) override;
   std::size_t read(int handle, std::span<std::uint8_t> into) override;
+  // Looks as far ahead as asked, as the real service does up to its block.
+  std::size_t peek(int handle, std::span<std::uint8_t> into) override;
   void close(int handle) override;
 
  private:
@@ -61,6 +63,8 @@ class FakeFileService final : public FileService {
     std::size_t position = 0;
   };
   Entry& entry(const std::string& dos_path) { return entries_[host_path(dos_path)]; }
+  // The bytes from the open file's position on, as a read would give them.
+  std::size_t copy_out(int handle, std::span<std::uint8_t> into);
   bool is_directory(const std::string& path) const;
 
   // By host path.
