@@ -17,9 +17,8 @@ StartDirectory enter_start_directory(const std::optional<std::string>& directory
   }
   char cwd[PATH_MAX];
   start.path = ::getcwd(cwd, sizeof cwd) ? cwd : ".";
-  // A shell trusts PWD when it names its directory; left as it was, it would
-  // name the directory the program was started from. A cd sets it the same
-  // way.
+  // Left as it was, PWD would tell the commands the directory the program
+  // was started from; it is set as a shell's cd sets it.
   if (directory && start.path != ".") ::setenv("PWD", start.path.c_str(), 1);
   return start;
 }
