@@ -249,7 +249,9 @@ TEST(TypeAhead, AFloodOfArrowsAtTheMenuIsTakenToTheLastPress) {
   const auto peak_after = status_number(*pid, "VmHWM");
   ASSERT_TRUE(peak_after);
   // What the keyboard holds at most, and no more however long the flood.
-  if (!sanitized) EXPECT_LE(*peak_after, *peak_before + 1024) << "kB at the peak";
+  if (!sanitized) {
+    EXPECT_LE(*peak_after, *peak_before + 1024) << "kB at the peak";
+  }
 
   // And the keyboard still answers.
   session.send_keys({"Down", "Down", "Down"});
