@@ -50,6 +50,11 @@ struct InputFiles::InputFile {
   bool has_more = true;
   // Bytes taken since the field or line being read began.
   std::size_t taken = 0;
+  // Where the next byte lies, and where the last one delivered did, which
+  // a byte given back returns to.
+  TextPosition next;
+  TextPosition last;
+  std::optional<TextPosition> joined_at;
 };
 
 InputFiles::InputFiles(FileService& service) : service_(service) {}
@@ -125,12 +130,21 @@ int InputFiles::read_char(InputFile& file) {
     return end_of_data;
   }
   if (++file.taken > max_bytes_per_read) raise_failure(err::illegal_function_call);
+  file.last = file.next;
+  ++file.next.offset;
+  if (c == lf) {
+    ++file.next.line;
+    file.next.column = 1;
+  } else {
+    ++file.next.column;
+  }
   return c;
 }
 
 void InputFiles::give_back(InputFile& file) {
   --file.pos;
   --file.taken;
+  file.next = file.last;
 }
 
 void InputFiles::end_line_after_cr(InputFile& file) {
@@ -196,6 +210,7 @@ std::string InputFiles::look_ahead(int channel, std::size_t most) {
 
 std::string InputFiles::collect_field(InputFile& file) {
   file.taken = 0;
+  file.joined_at.reset();
   int c = read_char(file);
   while (c == space) c = read_char(file);
   if (c == end_of_data) raise_failure(err::input_past_end);
@@ -219,6 +234,10 @@ std::string InputFiles::collect_field(InputFile& file) {
     return text;
   }
 
+  // Whether the field has text that its value keeps, and the LF dropped
+  // after it, for a report of two lines run together.
+  bool text_so_far = false;
+  std::optional<TextPosition> dropped_lf;
   for (;;) {
     if (c == end_of_data || c == comma) break;
     if (c == cr) {
@@ -226,6 +245,7 @@ std::string InputFiles::collect_field(InputFile& file) {
       break;
     }
     if (c == lf) {
+      if (text_so_far && !dropped_lf) dropped_lf = file.last;
       // An LF, the LFs after it and one CR after those are dropped: only a
       // CR of its own ends the field.
       do c = read_char(file);
@@ -233,7 +253,11 @@ std::string InputFiles::collect_field(InputFile& file) {
       if (c == cr) c = read_char(file);
       continue;
     }
-    if (c != nul) collect(text, c, max_text_length);
+    if (c != nul) {
+      collect(text, c, max_text_length);
+      if (c != space && dropped_lf && !file.joined_at) file.joined_at = dropped_lf;
+      if (c != space && c != '\t') text_so_far = true;
+    }
     c = read_char(file);
   }
 
@@ -284,6 +308,12 @@ void InputFiles::close_all_files() {
     file.reset();
   }
   if (refused) raise_failure(refused->number);
+}
+
+TextPosition InputFiles::position(int channel) { return open_channel(channel).next; }
+
+std::optional<TextPosition> InputFiles::joined_lines_at(int channel) {
+  return open_channel(channel).joined_at;
 }
 
 bool InputFiles::any_open() const {

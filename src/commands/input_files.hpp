@@ -7,7 +7,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,16 @@ constexpr std::size_t max_bytes_per_read = std::size_t{1} << 20;
 
 // Disk files are read this many bytes at a time.
 constexpr std::size_t disk_buffer_size = 512;
+
+// A place in a file, for reports that point into it: the bytes before it,
+// and its line and column as Linux tools count them (lines end at an LF,
+// columns count bytes), both from 1.
+struct TextPosition {
+  std::uint64_t offset = 0;
+  std::uint32_t line = 1;
+  std::uint32_t column = 1;
+  friend bool operator==(const TextPosition&, const TextPosition&) = default;
+};
 
 class InputFiles {
  public:
@@ -53,6 +65,13 @@ class InputFiles {
   void close_all_files();
 
   bool any_open() const;
+
+  // Where the next byte of a channel's file lies: before a read, where the
+  // text it reads starts.
+  TextPosition position(int channel);
+  // The first LF that the last field read dropped with text before and
+  // after it, when it did: a line ended by LF alone, run into the next.
+  std::optional<TextPosition> joined_lines_at(int channel);
 
  private:
   struct InputFile;

@@ -102,6 +102,55 @@ TEST(ReadField, FieldsOfACommandFile) {
   for (const Case& c : cases) EXPECT_EQ(read_all(c.bytes, c.mode), c.expected) << c.bytes;
 }
 
+// Each field with the line and column where its read starts and, when it
+// ran two lines together, the LF where it did.
+std::string fields_with_positions(const std::string& bytes, bool device = false) {
+  FakeFileService service;
+  service.add_file(path, bytes, device);
+  InputFiles files(service);
+  files.open_for_reading(1, "DATA.TXT");
+  const auto at = [](const TextPosition& p) {
+    return std::to_string(p.line) + ":" + std::to_string(p.column) + "+" + std::to_string(p.offset);
+  };
+  std::string out;
+  try {
+    while (!files.at_end_of_file(1)) {
+      const TextPosition start = files.position(1);
+      out += "[" + files.read_field(1) + "@" + at(start);
+      if (const auto joined = files.joined_lines_at(1)) out += " joined " + at(*joined);
+      out += "]";
+    }
+  } catch (const Failure& f) {
+    out += " " + std::to_string(f.number) + "@" + at(files.position(1));
+  }
+  return out;
+}
+
+TEST(ReadField, PositionsWhereFieldsStart) {
+  const struct {
+    std::string bytes;
+    std::string expected;
+  } cases[] = {
+      {"a,b,c\r\nd,e,f\r\n", "[a@1:1+0][b@1:3+2][c@1:5+4][d@2:1+7][e@2:3+9][f@2:5+11]"},
+      // Leading spaces are where the field starts; a CR alone is a column.
+      {"  a , b\rc", "[a@1:1+0][b@1:6+5][c@1:9+8]"},
+      {"\"x\r\ny\",z", "[x\r\ny@1:1+0][z@2:4+7]"},
+      // LF alone: the third field runs into the next line at the LF.
+      {"a,b,c\nd,e", "[a@1:1+0][b@1:3+2][cd@1:5+4 joined 1:6+5][e@2:3+8]"},
+      {"a\n\n\rb,c", "[ab@1:1+0 joined 1:2+1][c@3:4+6]"},
+      // An LF with no text before or after it joins nothing.
+      {"a,b,c\n", "[a@1:1+0][b@1:3+2][c@1:5+4]"},
+      {"a,\n b,c  \n  ,\n", "[a@1:1+0][b@1:3+2][c@2:4+6][@3:4+13]"},
+      {"\"a\"\nb", "[a@1:1+0][b@1:4+3]"},
+      {"a\n\tb", "[a\tb@1:1+0 joined 1:2+1]"},
+      // Where a read that fails has stopped.
+      {"a,b\r\n  ", "[a@1:1+0][b@1:3+2] 62@2:3+7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fields_with_positions(c.bytes), c.expected) << c.bytes;
+  // A device counts the same way, Ctrl-Z a byte like another.
+  EXPECT_EQ(fields_with_positions("a\x1a,b\nc", true), "[a\x1a@1:1+0][bc@1:4+3 joined 1:5+4]");
+}
+
 TEST(ReadLine, LinesOfAViewedFile) {
   const std::string nul(1, '\0');
   const Case cases[] = {
