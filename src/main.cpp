@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "console/keyboard.hpp"
+#include "control/command_file_check.hpp"
 #include "control/command_line.hpp"
 #include "control/program.hpp"
 #include "control/restart_loop.hpp"
 #include "host/key_reader.hpp"
 #include "host/locale.hpp"
+#include "host/real_check_host.hpp"
 #include "host/real_file_service.hpp"
 #include "host/real_system.hpp"
 #include "host/real_terminal.hpp"
@@ -21,9 +23,12 @@ int main(int argc, char** argv) {
   using namespace loramenu;
 
   const CommandLine command_line = parse_command_line(argc, argv);
-  if (command_line.request != StartRequest::RunMenu)
+  if (command_line.request != StartRequest::RunMenu &&
+      command_line.request != StartRequest::CheckCommandFile)
     return answer_command_line(command_line, stdout, stderr);
 
+  // A check's report has nowhere to go then, however the stream is stood in for.
+  const bool no_output = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   // A standard stream that is closed at start must not become the first
   // file the program opens.
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
@@ -33,6 +38,17 @@ int main(int argc, char** argv) {
   if (!start.problem.empty()) {
     std::fprintf(stderr, "loramenu: %s\n", start.problem.c_str());
     return 2;
+  }
+
+  if (command_line.request == StartRequest::CheckCommandFile) {
+    // A report on standard output; the terminal is not touched.
+    if (no_output) return write_answer("", nullptr, stderr);
+    host::RealFileService files(start.path);
+    const host::RealCheckHost check_host(start.path);
+    const CheckReport report = check_command_file(
+        files, check_host, {command_line.directory.value_or(""), host::locale_uses_utf8()});
+    const int written = write_answer(report.text, stdout, stderr);
+    return written != 0 ? written : report.status;
   }
 
   // Before any other thread runs: the locale is read by switching to it.

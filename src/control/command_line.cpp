@@ -8,7 +8,7 @@ namespace loramenu {
 
 namespace {
 
-constexpr std::string_view usage = "Usage: loramenu [DIR | --help | --version]\n";
+constexpr std::string_view usage = "Usage: loramenu [--check] [DIR] | --help | --version\n";
 
 constexpr std::string_view help_body =
     "Shows the menu of the programs and documents named in LORAMENU.CMD in DIR,\n"
@@ -17,6 +17,8 @@ constexpr std::string_view help_body =
     "drive C:, and its commands run there.\n"
     "\n"
     "Options:\n"
+    "      --check    report on the command file as the menu reads it, without\n"
+    "                 starting the menu; exit 1 when an entry will fail\n"
     "  -h, --help     print this help and exit\n"
     "  -V, --version  print the version and exit\n"
     "\n"
@@ -41,7 +43,9 @@ CommandLine read_long_option(std::string_view arg) {
   const std::string_view name = arg.substr(0, arg.find('='));
   const bool valued = name.size() != arg.size();
   StartRequest request;
-  if (name == "--help")
+  if (name == "--check")
+    request = StartRequest::CheckCommandFile;
+  else if (name == "--help")
     request = StartRequest::ShowHelp;
   else if (name == "--version")
     request = StartRequest::ShowVersion;
@@ -86,7 +90,11 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     const CommandLine line =
         arg.starts_with("--") ? read_long_option(arg) : read_short_options(arg);
-    if (line.request != StartRequest::RunMenu) return line;
+    // The check is a way of starting, not an answer: the folder may follow.
+    if (line.request == StartRequest::CheckCommandFile)
+      menu.request = line.request;
+    else if (line.request != StartRequest::RunMenu)
+      return line;
   }
   return menu;
 }
@@ -98,15 +106,20 @@ std::string help_text() { return std::string(usage) + std::string(help_body); }
 int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err) {
   std::string answer;
   switch (line.request) {
-    case StartRequest::RunMenu: return 0;
+    case StartRequest::RunMenu:
+    case StartRequest::CheckCommandFile: return 0;
     case StartRequest::ShowHelp: answer = help_text(); break;
     case StartRequest::ShowVersion: answer = version; break;
     case StartRequest::UsageError:
       write_all(err, "loramenu: " + line.problem + "\n" + std::string(usage));
       return 2;
   }
-  errno = 0;
-  if (write_all(out, answer)) return 0;
+  return write_answer(answer, out, err);
+}
+
+int write_answer(std::string_view answer, std::FILE* out, std::FILE* err) {
+  errno = out != nullptr ? 0 : EBADF;
+  if (out != nullptr && write_all(out, answer)) return 0;
   const int error = errno;
   write_all(err, std::string("loramenu: cannot write to standard output: ") +
                      (error != 0 ? std::strerror(error) : "write error") + "\n");

@@ -10,7 +10,7 @@
 
 namespace loramenu {
 
-enum class StartRequest { RunMenu, ShowHelp, ShowVersion, UsageError };
+enum class StartRequest { RunMenu, CheckCommandFile, ShowHelp, ShowVersion, UsageError };
 
 struct CommandLine {
   StartRequest request = StartRequest::RunMenu;
@@ -23,15 +23,20 @@ struct CommandLine {
 // Options are read left to right as Unix tools read them: the first one
 // that answers or is wrong decides, "--" ends the options, and short ones
 // may be given together ("-hV"). One argument that is not an option names
-// the folder to start in; a second one is refused.
+// the folder to start in; a second one is refused. "--check" reports on the
+// folder's command file instead of starting the menu.
 CommandLine parse_command_line(int argc, const char* const argv[]);
 
 std::string_view usage_line();
 std::string help_text();
 
-// Answers a request other than RunMenu and returns the exit status: 0 once
-// answered, 2 for a usage error, 1 when the answer could not be written
-// (a full disk, a closed pipe), which is said on `err`.
+// Answers a request other than RunMenu and CheckCommandFile and returns the
+// exit status: 0 once answered, 2 for a usage error, 1 when the answer could
+// not be written (a full disk, a closed pipe), which is said on `err`.
 int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err);
+
+// Writes an answer whole: 0 when it left the process, else 1, said on `err`.
+// No `out` stands for a standard output that was closed.
+int write_answer(std::string_view text, std::FILE* out, std::FILE* err);
 
 }  // namespace loramenu

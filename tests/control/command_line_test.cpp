@@ -60,6 +60,16 @@ TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
       {{"docs", "more"}, R::UsageError, "unexpected argument 'more'"},
       {{"docs", "--", "more"}, R::UsageError, "unexpected argument 'more'"},
       {{"docs", "more", "--help"}, R::UsageError, "unexpected argument 'more'"},
+      // The check reads the command file instead of starting the menu, of
+      // the directory given before or after it.
+      {{"--check"}, R::CheckCommandFile, ""},
+      {{"--check", "docs"}, R::CheckCommandFile, "", "docs"},
+      {{"docs", "--check"}, R::CheckCommandFile, "", "docs"},
+      {{"--check", "--", "--check"}, R::CheckCommandFile, "", "--check"},
+      {{"--check", "--help"}, R::ShowHelp, ""},
+      {{"--check", "docs", "more"}, R::UsageError, "unexpected argument 'more'"},
+      {{"--check=docs"}, R::UsageError, "option '--check' takes no value"},
+      {{"--check", "-x"}, R::UsageError, "unknown option '-x'"},
   };
   for (const auto& c : cases) {
     std::string shown;
@@ -67,7 +77,7 @@ TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
     const CommandLine line = parse(c.args);
     EXPECT_EQ(line.request, c.request) << shown;
     EXPECT_EQ(line.problem, c.problem) << shown;
-    if (c.request == R::RunMenu) {
+    if (c.request == R::RunMenu || c.request == R::CheckCommandFile) {
       EXPECT_EQ(line.directory, c.directory) << shown;
     }
   }
@@ -107,7 +117,7 @@ TEST(CommandLine, AnswersOnStandardOutput) {
   EXPECT_EQ(help.out_string(), help_text());
   EXPECT_EQ(help.err_string(), "");
   EXPECT_TRUE(help_text().starts_with(usage_line()));
-  for (const char* listed : {"-h, --help", "-V, --version", "man loramenu"})
+  for (const char* listed : {"--check", "-h, --help", "-V, --version", "man loramenu"})
     EXPECT_NE(help_text().find(listed), std::string::npos) << listed;
 
   Streams version;

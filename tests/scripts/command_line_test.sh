@@ -9,7 +9,7 @@ loramenu=$1; version=$2
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-usage="Usage: loramenu [DIR | --help | --version]"
+usage="Usage: loramenu [--check] [DIR] | --help | --version"
 
 # check NAME STATUS OUT ERR -- ARGS...: OUT and ERR are the exact texts, or
 # after a "+" lines that must each be found in it.
@@ -51,7 +51,14 @@ if [ "$(id -u)" -ne 0 ]; then
   check locked-dir 2 "" "loramenu: cannot start in '$tmp/locked': Permission denied" -- "$tmp/locked"
 fi
 chmod 700 "$tmp/locked"
+# The check takes the same directory, and refuses the same way.
+check check-missing-dir 2 "" "loramenu: cannot start in '$tmp/none': No such file or directory" -- --check "$tmp/none"
+check check-two-dirs 2 "" "loramenu: unexpected argument 'more'
+$usage" -- --check docs more
+check check-valued 2 "" "loramenu: option '--check' takes no value
+$usage" -- --check=docs
 check help 0 "+$usage
+  --check
   -h, --help
   -V, --version
 man loramenu" "" -- --help
@@ -68,6 +75,12 @@ for option in --help --version; do
   "$loramenu" "$option" >&- 2>/dev/null; got=$?
   [ "$got" -eq 1 ] || fail "$option with standard output closed: status $got"
 done
+"$loramenu" --check "$tmp" >/dev/full 2>"$tmp/err"; got=$?
+[ "$got" -eq 1 ] && grep -q "^loramenu: cannot write to standard output: " "$tmp/err" ||
+  fail "--check >/dev/full: status $got, $(cat "$tmp/err")"
+"$loramenu" --check "$tmp" >&- 2>"$tmp/err"; got=$?
+[ "$got" -eq 1 ] && grep -q "^loramenu: cannot write to standard output: " "$tmp/err" ||
+  fail "--check with standard output closed: status $got, $(cat "$tmp/err")"
 
 [ "$failures" -eq 0 ] && echo "command line: all cases passed"
 exit "$failures"

@@ -1,0 +1,327 @@
+#include "control/command_file_check.hpp"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/fake_file_service.hpp"
+
+namespace loramenu {
+namespace {
+
+using testing::FakeFileService;
+
+const std::string command_file = "C:\\LORAMENU.CMD";
+
+class FakeCheckHost final : public CheckHost {
+ public:
+  std::vector<std::string> environment() const override { return env; }
+  bool can_run(const std::string& path) const override { return programs.contains(path); }
+
+  std::vector<std::string> env{"PATH=/usr/bin:/bin"};
+  std::set<std::string> programs{"/bin/sh", "/usr/bin/date", "/bin/ls"};
+};
+
+struct Check {
+  FakeFileService files;
+  FakeCheckHost host;
+  CheckOptions options{"", true};
+
+  CheckReport run() { return check_command_file(files, host, options); }
+
+  // The report's lines.
+  std::vector<std::string> lines() {
+    const std::string text = run().text;
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "the report ends with a line end";
+    return out;
+  }
+
+  // The problems and the summary: the lines after the slots.
+  std::vector<std::string> problems() {
+    std::vector<std::string> all = lines();
+    EXPECT_GE(all.size(), 11u);
+    EXPECT_EQ(all[9], "");
+    return {all.begin() + 10, all.end()};
+  }
+};
+
+std::string records(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "Entry " + std::to_string(i) + ",date,1\r\n";
+  return text;
+}
+
+TEST(CommandFileCheck, TheSlotsAsTheMenuShowsThem) {
+  Check check;
+  check.files.add_file(command_file,
+                       "Manual,manual.doc,2\r\n"
+                       "Files,FILES.LST,3\r\n"
+                       "Today,date \"+%A\",1\r\n"
+                       "Shell,,4\r\n"
+                       "Order form,ORDER.FRM,5\r\n"
+                       "\x82t\xe9,x\x1b[2J,1\r\n");
+  check.files.add_file("C:\\MANUAL.DOC", "text");
+  check.files.add_file("C:\\FILES.LST", "files");
+  const std::vector<std::string> expected{
+      "LORAMENU.CMD, as the menu reads it:",
+      "slot 0  Manual           kind 2   pages through MANUAL.DOC",
+      "slot 1  Files            kind 3   pages through FILES.LST",
+      "slot 2  Today            kind 1   runs (10 characters): date \"+%A\"",
+      "slot 3  Shell            kind 4   starts the command interpreter on its own: the command "
+      "line is empty",
+      "slot 4  Order form       kind 5   shows the COMMAND FUNCTION PROBLEM notice",
+      // A name in the PC's glyphs; a command's bytes that are not text shown as codes.
+      "slot 5  \xc3\xa9t\xce\x98" + std::string(14, ' ') +
+          "kind 1   runs (5 characters): x\\x1B[2J",
+      "slot 6  EXIT LORAMENU             leaves LORAMENU",
+      "slot 7  ABOUT VANTOLA             shows the about panel",
+      "",
+  };
+  const std::vector<std::string> lines = check.lines();
+  ASSERT_GE(lines.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10), expected);
+
+  // Without UTF-8 the names come as ASCII and the command's other bytes as codes.
+  check.options.utf8 = false;
+  EXPECT_EQ(check.lines()[6], "slot 5  et?              kind 1   runs (5 characters): x\\x1B[2J");
+}
+
+TEST(CommandFileCheck, WhatTheMenuDoesWithABrokenFile) {
+  Check check;
+  check.files.add_file(command_file, "Manual,MISSING.DOC,2\r\nA,date\r\n");
+  const std::vector<std::string> lines = check.lines();
+  ASSERT_GE(lines.size(), 9u);
+  EXPECT_EQ(lines[1],
+            "slot 0  FIX ERROR        kind 9   shows the COMMAND FUNCTION PROBLEM notice");
+  EXPECT_EQ(lines[2],
+            "slot 1  A                no kind  shows the COMMAND FUNCTION PROBLEM notice");
+  EXPECT_EQ(lines[3],
+            "slot 2  *                no kind  shows the COMMAND FUNCTION PROBLEM notice");
+
+  Check missing;
+  EXPECT_EQ(missing.lines()[1],
+            "slot 0  FIX ERROR        kind 9   shows the COMMAND FUNCTION PROBLEM notice");
+  EXPECT_EQ(missing.problems(),
+            (std::vector<std::string>{
+                "LORAMENU.CMD: error: cannot be opened, error 53, File not found: slot 0 reads "
+                "FIX ERROR",
+                "1 error"}));
+  EXPECT_EQ(missing.run().status, 1);
+
+  Check documents;
+  documents.files.add_file(command_file, "Gone,GONE.TXT,2\r\nDir,DOCS,3\r\n");
+  documents.files.add_directory("C:\\DOCS");
+  const std::vector<std::string> shown = documents.lines();
+  EXPECT_EQ(shown[1], "slot 0  Gone             kind 2   fails with error 53, File not found");
+  EXPECT_EQ(shown[2],
+            "slot 1  Dir              kind 3   fails with error 75, Path/File access error");
+}
+
+struct Case {
+  std::string name;
+  std::string contents;
+  std::vector<std::string> problems;
+  int status;
+};
+
+TEST(CommandFileCheck, ProblemsOfCommandFiles) {
+  const std::string long_command = "echo " + std::string(120, 'x');  // 125 characters
+  const Case cases[] = {
+      {"clean",
+       "Manual,MANUAL.DOC,2\r\nToday,date,1\r\nGuide,INSTAL~1.TXT,3\r\nList,ls -l | sort,4",
+       {"no problems"},
+       0},
+      {"LF line ends",
+       "Manual,MANUAL.DOC,2\nToday,date,1\n",
+       {"LORAMENU.CMD:1:19: error: record 1, field 3 (kind): runs on past the end of line 1 and "
+        "reads \"2Today\": that line ends in LF alone, and only a CR ends a field",
+        "LORAMENU.CMD:1:19: warning: record 1, field 3 (kind): \"2Today\" is none of the kinds 1 "
+        "to 4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:2:7: error: record 2: cut short, the file ends before its kind (field 3): "
+        "slot 0 reads FIX ERROR",
+        "2 errors, 1 warning"},
+       1},
+      {"cut short",
+       "Manual,MANUAL.DOC,2\r\nToday,date\r\n",
+       {"LORAMENU.CMD:2:1: error: record 2: cut short, the file ends before its kind (field 3): "
+        "slot 0 reads FIX ERROR",
+        "1 error"},
+       1},
+      {"blank last line",
+       "Manual,MANUAL.DOC,2\r\n\r\n",
+       {"LORAMENU.CMD:2:1: error: record 2: a blank line after the last record, read as a record "
+        "that the file ends inside: slot 0 reads FIX ERROR",
+        "1 error"},
+       1},
+      {"blanks after the last record",
+       "Manual,MANUAL.DOC,2,  ",
+       {"LORAMENU.CMD:1:21: error: record 2: blanks after the last record, read as a record that "
+        "the file ends inside: slot 0 reads FIX ERROR",
+        "1 error"},
+       1},
+      {"blank line between records",
+       "Manual,MANUAL.DOC,2\r\n\r\nToday,date,1\r\n",
+       {"LORAMENU.CMD:2:1: error: record 2, field 1 (name): blank line 2 is read as an empty "
+        "name, and every later field moves one place along",
+        "LORAMENU.CMD:3:7: warning: record 2, field 3 (kind): \"date\" is none of the kinds 1 to "
+        "4: "
+        "RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:3:12: error: record 3: cut short, the file ends before its argument (field "
+        "2): slot 0 reads FIX ERROR",
+        "2 errors, 1 warning"},
+       1},
+      // Three blank lines are a record of nothing: an empty slot, as intended.
+      {"an empty slot", "Manual,MANUAL.DOC,2\r\n\r\n\r\n\r\nToday,date,1\r\n", {"no problems"}, 0},
+      {"seven records",
+       records(7),
+       {"LORAMENU.CMD:7:1: error: record 7: never shown, since slot 6 is EXIT LORAMENU unless "
+        "the file has eight records",
+        "1 error"},
+       1},
+      {"eight records",
+       records(8),
+       {"LORAMENU.CMD:7:1: warning: record 7: shown in slot 6, where RETURN leaves LORAMENU "
+        "whatever its kind",
+        "LORAMENU.CMD:8:1: warning: record 8: never shown, since slot 7 is always ABOUT VANTOLA",
+        "2 warnings"},
+       0},
+      {"more than eight records",
+       records(8) + "\r\n" + records(2),
+       {"LORAMENU.CMD:7:1: warning: record 7: shown in slot 6, where RETURN leaves LORAMENU "
+        "whatever its kind",
+        "LORAMENU.CMD:8:1: warning: record 8: never shown, since slot 7 is always ABOUT VANTOLA",
+        "LORAMENU.CMD:9:1: error: record 9: never read, nor anything after it: the menu reads "
+        "eight records",
+        "1 error, 2 warnings"},
+       1},
+      // Blank lines after the eighth record are never read, and harmless.
+      {"eight records and blanks",
+       records(8) + "\r\n\r\n  \r\n\r\n",
+       {"LORAMENU.CMD:7:1: warning: record 7: shown in slot 6, where RETURN leaves LORAMENU "
+        "whatever its kind",
+        "LORAMENU.CMD:8:1: warning: record 8: never shown, since slot 7 is always ABOUT VANTOLA",
+        "2 warnings"},
+       0},
+      {"unknown kind",
+       "Order form,ORDER.FRM,5\r\nBlank,,\r\n",
+       {"LORAMENU.CMD:1:22: warning: record 1, field 3 (kind): \"5\" is none of the kinds 1 to 4: "
+        "RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:2:8: warning: record 2, field 3 (kind): \"\" is none of the kinds 1 to 4: "
+        "RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "2 warnings"},
+       0},
+      {"command over 124 characters",
+       "Long," + long_command + ",1\r\nLongest,echo " + std::string(119, 'x') + ",4\r\n",
+       {"LORAMENU.CMD:1:6: error: record 1, field 2 (argument): a command line of 125 characters, "
+        "more than 124: RETURN fails with error 5, Illegal function call",
+        "1 error"},
+       1},
+      {"names wider than the box",
+       "Fifteen letters,date,1\r\nSixteen letters!,date,1\r\n" + std::string(80, 'N') +
+           ",date,1\r\n",
+       {"LORAMENU.CMD:2:1: warning: record 2, field 1 (name): the name is 16 characters wide and "
+        "the menu box 15: it runs on past the box",
+        "LORAMENU.CMD:3:1: warning: record 3, field 1 (name): the name is 80 characters wide and "
+        "the menu box 15: it starts on the next row",
+        "2 warnings"},
+       0},
+      {"unreachable documents",
+       "Missing,NOTES.TXT,2\r\nGuide,installation-guide.txt,3\r\nIn docs,docs\\Release-Notes.txt,2"
+       "\r\nNo drive,D:MANUAL.DOC,2\r\n",
+       {"LORAMENU.CMD:1:9: error: record 1, field 2 (argument): the document cannot be opened: "
+        "RETURN fails with error 53, File not found",
+        "LORAMENU.CMD:2:7: error: record 2, field 2 (argument): the document cannot be opened: "
+        "RETURN fails with error 64, Bad file name; write \"INSTAL~1.TXT\" to reach "
+        "installation-guide.txt",
+        "LORAMENU.CMD:3:9: error: record 3, field 2 (argument): the document cannot be opened: "
+        "RETURN fails with error 64, Bad file name; write \"docs\\RELEAS~1.TXT\" to reach "
+        "docs/release-notes.txt",
+        "LORAMENU.CMD:4:10: error: record 4, field 2 (argument): the document cannot be opened: "
+        "RETURN fails with error 68, Device unavailable",
+        "4 errors"},
+       1},
+      {"first words",
+       "A,frobnicate --now,1\r\nB,cd /tmp; ls,1\r\nC,PAGER=less ls -l,1\r\nD,./run.sh,4\r\n"
+       "E,$EDITOR notes,1\r\nF,  2>/dev/null nothing,1\r\n",
+       {"LORAMENU.CMD:1:3: warning: record 1, field 2 (argument): \"frobnicate\" is neither a "
+        "shell builtin nor found on PATH",
+        "LORAMENU.CMD:4:3: warning: record 4, field 2 (argument): \"./run.sh\" is not a program "
+        "file that can be run",
+        "2 warnings"},
+       0},
+  };
+  for (const Case& c : cases) {
+    Check check;
+    check.files.add_file(command_file, c.contents);
+    check.files.add_file("C:\\MANUAL.DOC", "text");
+    check.files.add_file("C:\\installation-guide.txt", "guide");
+    check.files.add_file("C:\\docs\\release-notes.txt", "notes");
+    EXPECT_EQ(check.problems(), c.problems) << c.name;
+    EXPECT_EQ(check.run().status, c.status) << c.name;
+  }
+}
+
+TEST(CommandFileCheck, TheInterpreterThatCommandsNeed) {
+  Check check;
+  check.files.add_file(command_file, "Today,date,1\r\nFiles,ls,4\r\n");
+  check.host.env.push_back("COMSPEC=/opt/shell");
+  EXPECT_EQ(check.problems(),
+            (std::vector<std::string>{
+                "LORAMENU.CMD:1:7: error: record 1, field 2 (argument): COMSPEC names "
+                "\"/opt/shell\", which cannot be run: RETURN on any command entry fails with "
+                "error 5, Illegal function call",
+                "1 error"}));
+  EXPECT_EQ(check.run().status, 1);
+  check.host.programs.insert("/opt/shell");
+  EXPECT_EQ(check.problems(), (std::vector<std::string>{"no problems"}));
+
+  // Without PATH the shell's own default is searched; an empty entry is
+  // the start directory.
+  Check no_path;
+  no_path.files.add_file(command_file, "Today,date,1\r\nHere,tool,1\r\n");
+  no_path.host.env.clear();
+  no_path.host.programs.insert("./tool");
+  EXPECT_EQ(no_path.problems(),
+            (std::vector<std::string>{"LORAMENU.CMD:2:6: warning: record 2, field 2 (argument): "
+                                      "\"tool\" is neither a shell builtin nor found on PATH",
+                                      "1 warning"}));
+  no_path.host.env = {"PATH=/bin:"};
+  EXPECT_EQ(no_path.problems(),
+            (std::vector<std::string>{"LORAMENU.CMD:1:7: warning: record 1, field 2 (argument): "
+                                      "\"date\" is neither a shell builtin nor found on PATH",
+                                      "1 warning"}));
+}
+
+TEST(CommandFileCheck, AFileThatCannotBeReadAndWhereItIsShown) {
+  Check check;
+  check.options.directory = "some/dir";
+  check.files.add_file("C:\\loramenu.cmd", "Today,date,1\r\nNext," + std::string(600, 'x'));
+  check.files.fail_read("C:\\loramenu.cmd", 57, 512);
+  const std::vector<std::string> lines = check.lines();
+  EXPECT_EQ(lines[0], "some/dir/loramenu.cmd, as the menu reads it:");
+  EXPECT_EQ(lines[1],
+            "slot 0  FIX ERROR        kind 9   shows the COMMAND FUNCTION PROBLEM notice");
+  EXPECT_EQ(check.problems(),
+            (std::vector<std::string>{
+                "some/dir/loramenu.cmd:2:6: error: record 2, field 2 (argument): cannot be read, "
+                "error 57, Device I/O error: slot 0 reads FIX ERROR",
+                "1 error"}));
+
+  // A device is read once, by the load, and its slots shown.
+  Check device;
+  device.files.add_file(command_file, "Today,date,1\r\n", true);
+  EXPECT_EQ(device.lines()[1], "slot 0  Today            kind 1   runs (4 characters): date");
+  EXPECT_EQ(device.problems(),
+            (std::vector<std::string>{"LORAMENU.CMD: warning: a device or FIFO, which cannot be "
+                                      "read twice: only the slots are shown",
+                                      "1 warning"}));
+}
+
+}  // namespace
+}  // namespace loramenu
