@@ -70,6 +70,9 @@ class WatchedFiles final : public FileService {
   std::size_t read(int handle, std::span<std::uint8_t> into) override {
     return files_.read(handle, into);
   }
+  std::size_t peek(int handle, std::span<std::uint8_t> into) override {
+    return files_.peek(handle, into);
+  }
   void close(int handle) override { files_.close(handle); }
   void set_read_hooks(ReadHooks hooks) override { files_.set_read_hooks(std::move(hooks)); }
 
@@ -123,6 +126,8 @@ struct RecordRead {
 // field starts: the same calls as the load's, and after the eighth record a
 // look at whether anything but blanks follows, which the load never reads.
 struct Walk {
+  // Names written in UTF-8 are shown through the PC's cells, as the load does.
+  bool utf8_names = false;
   std::vector<RecordRead> records;
   // A read that failed: its number, and where that read started.
   std::optional<ErrorNumber> error;
@@ -146,6 +151,7 @@ Walk walk_command_file(InputFiles& files) {
   Walk walk;
   try {
     files.open_for_reading(1, command_file);
+    walk.utf8_names = is_utf8_text(files.look_ahead(1, utf8_sample_size));
     for (;;) {
       const TextPosition start = files.position(1);
       walk.error_at = start;
@@ -419,7 +425,8 @@ class Checker {
   void load();
   void check_layout(const Walk& walk);
   void check_records(const Walk& walk);
-  void check_record(std::size_t index, const RecordRead& record);
+  void check_record(std::size_t index, const RecordRead& record, bool utf8_names);
+  void check_name(std::size_t index, const RecordRead& record, bool utf8_names);
   std::string slot_line(int slot);
   const Reach& document(const std::string& name);
 
@@ -560,28 +567,32 @@ void Checker::check_records(const Walk& walk) {
     const RecordRead& record = walk.records[r];
     if (!record.complete()) continue;
     if (r < record_slots) {
-      check_record(r, record);
+      check_record(r, record, walk.utf8_names);
     } else if (r == exit_slot && walk.records.size() == slot_count) {
       // The seventh of eight records names the exit slot; only its name shows.
-      const std::size_t width = record.fields[0].value.size();
-      if (width > box_width)
-        add_at(Severity::Warning, record, r, 0,
-               "the name is " + std::to_string(width) + " characters wide and the menu box 15");
+      check_name(r, record, walk.utf8_names);
     }
   }
 }
 
-void Checker::check_record(std::size_t r, const RecordRead& record) {
+void Checker::check_name(std::size_t r, const RecordRead& record, bool utf8_names) {
+  // A code is one cell of the menu, however many bytes wrote it.
+  const std::size_t width =
+      utf8_names ? convert_utf8_text(record.fields[0].value).size() : record.fields[0].value.size();
+  if (width > box_width)
+    add_at(Severity::Warning, record, r, 0,
+           "the name is " + std::to_string(width) + " characters wide and the menu box 15: " +
+               (width > row_width_after_box ? "it starts on the next row"
+                                            : "it runs on past the box"));
+}
+
+void Checker::check_record(std::size_t r, const RecordRead& record, bool utf8_names) {
   const bool utf8 = options_.utf8;
   const std::string& name = record.fields[0].value;
   const std::string& argument = record.fields[1].value;
   const std::string& kind = record.fields[2].value;
 
-  if (name.size() > box_width)
-    add_at(Severity::Warning, record, r, 0,
-           "the name is " + std::to_string(name.size()) + " characters wide and the menu box 15: " +
-               (name.size() > row_width_after_box ? "it starts on the next row"
-                                                  : "it runs on past the box"));
+  check_name(r, record, utf8_names);
 
   if (is_command_kind(kind)) {
     if (argument.size() > longest_command) {

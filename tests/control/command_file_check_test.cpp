@@ -92,6 +92,25 @@ TEST(CommandFileCheck, TheSlotsAsTheMenuShowsThem) {
   EXPECT_EQ(check.lines()[6], "slot 5  et?              kind 1   runs (5 characters): x\\x1B[2J");
 }
 
+TEST(CommandFileCheck, NamesWrittenInUtf8AreMeasuredInCells) {
+  // Fifteen characters in 22 bytes fit the box; a sixteenth does not.
+  Check check;
+  check.files.add_file(command_file,
+                       "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                       "e \xe2\x95\x90\xe2\x95\x90,date,1\r\n"
+                       "Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+                       "e \xe2\x95\x90\xe2\x95\x90!,date,1\r\n");
+  const std::vector<std::string> lines = check.lines();
+  EXPECT_EQ(lines[1],
+            "slot 0  Cr\xc3\xa8me br\xc3\xbbl\xc3\xa9"
+            "e \xe2\x95\x90\xe2\x95\x90  kind 1   runs (4 characters): date");
+  EXPECT_EQ(check.problems(),
+            (std::vector<std::string>{"LORAMENU.CMD:2:1: warning: record 2, field 1 (name): the "
+                                      "name is 16 characters wide and the menu box 15: it runs "
+                                      "on past the box",
+                                      "1 warning"}));
+}
+
 TEST(CommandFileCheck, WhatTheMenuDoesWithABrokenFile) {
   Check check;
   check.files.add_file(command_file, "Manual,MISSING.DOC,2\r\nA,date\r\n");
