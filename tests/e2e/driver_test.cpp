@@ -61,7 +61,8 @@ TEST(TmuxDriver, CarriesColoursAcrossRowsAndReadsGlyphs) {
   EXPECT_EQ(screen.text_at(2, 1, 1), "\u00b7");
   EXPECT_EQ(screen.picture(1, 2, Layer::Background)[1].substr(0, 2), "b.") << screen.dump();
   EXPECT_EQ(screen.at(2, 1).fg, 6);
-  EXPECT_TRUE(picture_matches(screen, 1, Layer::Foreground, std::string(77, '.') + "yyy"));
+  // The foreground of blank cells does not show.
+  EXPECT_TRUE(picture_matches(screen, 1, Layer::Foreground, std::string(77, '-') + "yyy"));
 }
 
 TEST(TmuxDriver, ParsesColonForms) {

@@ -101,12 +101,12 @@ bool waits_at(const Screen& s, int row, int col) {
       s, first_row, first_col, [](const Cell& c) { return c.glyph; }, block, "text");
 }
 
-char fg_letter(const Cell& cell) { return colour_letter(cell.fg); }
+char fg_letter(const Cell& cell) { return cell.blank() ? '-' : colour_letter(cell.fg); }
 char bg_letter(const Cell& cell) { return colour_letter(cell.bg); }
-char blink_letter(const Cell& cell) { return cell.blink ? 'B' : '.'; }
+char blink_letter(const Cell& cell) { return cell.blank() ? '-' : cell.blink ? 'B' : '.'; }
 
 bool same_cell(const Cell& a, const Cell& b) {
-  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.blink == b.blink;
+  return a.glyph == b.glyph && a.bg == b.bg && (a.blank() || (a.fg == b.fg && a.blink == b.blink));
 }
 
 std::string describe_cell(const Cell& cell) {
@@ -119,7 +119,8 @@ std::string span_difference(const Screen& s, int row, int col, std::string_view 
   for (int i = 0; i < static_cast<int>(text.size()); ++i) {
     const Cell& cell = s.at(row, col + i);
     const std::string want(1, text[static_cast<std::size_t>(i)]);
-    if (cell.glyph != want || cell.fg != fg || cell.bg != bg || cell.blink != blink)
+    const bool seen_alike = cell.blank() || (cell.fg == fg && cell.blink == blink);
+    if (cell.glyph != want || cell.bg != bg || !seen_alike)
       return "at row " + std::to_string(row) + " column " + std::to_string(col + i) +
              ": expected '" + want + "' " + std::to_string(fg) + " on " + std::to_string(bg) +
              (blink ? " blinking" : "") + ", found " + describe_cell(cell) + "\n";

@@ -67,16 +67,20 @@ bool waits_at(const Screen& s, int row, int col);
 ::testing::AssertionResult region_text(const Screen& s, int first_row, int first_col,
                                        std::string_view block);
 
+// The letters of pictures; of a blank cell, which shows only its
+// background, the foreground and blink pictures have '-'.
 char fg_letter(const Cell& cell);
 char bg_letter(const Cell& cell);
 char blink_letter(const Cell& cell);
 
-// Glyph and colours alike, blink included.
+// Alike to a person: glyph and background, and where the glyph is not
+// blank, foreground and blink.
 bool same_cell(const Cell& a, const Cell& b);
 // A cell as a failure message shows it: 'x' 15 on 4 blinking.
 std::string describe_cell(const Cell& cell);
 
-// Every cell of a span: its text and colours, not blinking unless asked.
+// Every cell of a span: its text and colours, not blinking unless asked
+// (of its blanks, the background only).
 ::testing::AssertionResult span_is(const Screen& s, int row, int col, std::string_view text, int fg,
                                    int bg, bool blink = false);
 // The first cell of such a span that differs, as a line of a report, or

@@ -89,11 +89,13 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
       if (!same) differs(r, c, model_side(glyph, cell.attr), shown);
     }
   }
-  // Beyond the screen the terminal stays blank, in whatever colours.
+  // Beyond the screen the terminal stays blank in its own colours: no
+  // erase of ours reaches there.
   for (int r = 1; r <= terminal.rows(); ++r) {
     for (int c = r <= TextScreen::rows ? TextScreen::cols + 1 : 1; c <= terminal.cols(); ++c) {
       const EmulatorCell shown = terminal.cell(r, c);
-      if (shown.glyph != " " || shown.decorated) differs(r, c, "blank (beyond the screen)", shown);
+      if (shown.glyph != " " || shown.decorated || shown.bg.kind != EmulatorColour::Kind::Default)
+        differs(r, c, "blank in the terminal's own colours (beyond the screen)", shown);
     }
   }
 
@@ -107,15 +109,17 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
 
   const bool visible = cursor.shape != CursorShape::Hidden;
   const int col = std::min(cursor.col, TextScreen::cols);
+  // A terminal of 24 rows shows a cursor on row 25 on its last row.
+  const int row = std::min(cursor.row, terminal.rows());
   const std::string want_shape = cursor.shape == CursorShape::Underline ? "underline" : "block";
   const bool cursor_same =
       terminal.cursor_visible() == visible &&
       (!visible ||
-       (terminal.cursor_row() == cursor.row && terminal.cursor_col() == col &&
+       (terminal.cursor_row() == row && terminal.cursor_col() == col &&
         shape_name(terminal.cursor_shape()) == want_shape && !terminal.cursor_blinking()));
   if (!cursor_same) {
     if (!report.empty()) report += "\n";
-    report += "cursor: model " + cursor_text(visible, cursor.row, col, "steady " + want_shape) +
+    report += "cursor: model " + cursor_text(visible, row, col, "steady " + want_shape) +
               " | terminal " +
               cursor_text(terminal.cursor_visible(), terminal.cursor_row(), terminal.cursor_col(),
                           std::string(terminal.cursor_blinking() ? "blinking " : "steady ") +

@@ -37,9 +37,10 @@ std::string cp437_glyph_utf8(std::uint8_t code);
 // with the model's background; when the glyph is not blank its foreground
 // and blink must match too (on a blank cell they cannot be seen, so a
 // renderer may leave them as they fall). Rows the terminal does not have
-// are not compared; cells beyond the model's 80 x 25 must be blank. The
-// cursor must be hidden or shown as the view says, and where shown be at
-// the view's position (column 81 shows at 80), steady, in its shape.
+// are not compared; cells beyond the model's 80 x 25 must be blank, in the
+// terminal's own background. The cursor must be hidden or shown as the
+// view says, and where shown be at the view's position (column 81 shows at
+// 80, row 25 of a 24-row terminal at 24), steady, in its shape.
 std::string differences_from_model(const LibvtermTerminal& terminal, const TextScreen& model,
                                    const CursorView& cursor, const MatchRules& rules = {});
 

@@ -57,6 +57,37 @@ bool renderer_colour(std::string_view text) {
          (n >= 90 && n <= 97);
 }
 
+// The 16 PC colours as the VGA shows them: the only RGB values the
+// renderer sends.
+constexpr int vga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                            {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                            {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                            {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+// The parameters of one colour change: single numbers, or 38;2;R;G;B and
+// 48;2;R;G;B with a VGA colour.
+bool renderer_colours(const std::vector<std::string_view>& parts) {
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i] != "38" && parts[i] != "48") {
+      if (!renderer_colour(parts[i])) return false;
+      continue;
+    }
+    if (i + 4 >= parts.size() || parts[i + 1] != "2") return false;
+    int rgb[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string_view part = parts[i + 2 + k];
+      rgb[k] = number_in(part, 0, 255);
+      if (rgb[k] < 0 || std::to_string(rgb[k]) != part) return false;
+    }
+    if (std::none_of(std::begin(vga), std::end(vga), [&rgb](const int* c) {
+          return c[0] == rgb[0] && c[1] == rgb[1] && c[2] == rgb[2];
+        }))
+      return false;
+    i += 4;
+  }
+  return true;
+}
+
 std::vector<std::string_view> split_parameters(std::string_view text) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -125,9 +156,25 @@ OutputPiece escape_piece(std::string_view bytes) {
   if (bytes[end] == 'm') {
     piece.kind = PieceKind::Colours;
     piece.parameters = parameters;
-    if (parameters.empty() ||
-        !std::all_of(parts.begin(), parts.end(), [](auto part) { return renderer_colour(part); }))
+    if (parameters.empty() || !renderer_colours(parts))
       return broken(bytes, end + 1, "a colour change the program does not make");
+    return piece;
+  }
+  // A count as the renderer writes it: left out for 1, else 2 to `most`.
+  auto counted = [&](PieceKind kind, int most, const char* what) {
+    piece.kind = kind;
+    if (parameters.empty()) return piece;
+    piece.count = number_in(parameters, 2, most);
+    if (piece.count < 0 || parameters[0] == '0')
+      return broken(bytes, end + 1, std::string("a ") + what + " the program does not make");
+    return piece;
+  };
+  if (bytes[end] == 'C') return counted(PieceKind::CursorForward, model_cols - 1, "cursor move");
+  if (bytes[end] == 'B') return counted(PieceKind::CursorDown, model_rows - 1, "cursor move");
+  if (bytes[end] == 'X') return counted(PieceKind::EraseChars, model_cols, "erase");
+  if (bytes[end] == 'K') {
+    piece.kind = PieceKind::EraseLine;
+    if (!parameters.empty()) return broken(bytes, end + 1, "an erase the program does not make");
     return piece;
   }
   return broken(bytes, foreign_length(bytes), not_ours);
@@ -198,9 +245,9 @@ OutputPiece next_piece(std::string_view bytes) {
     piece.bytes = bytes.substr(0, end);
     return piece;
   }
-  if (byte == 0x07) {
+  if (byte == 0x07 || byte == '\r') {
     OutputPiece piece;
-    piece.kind = PieceKind::Bell;
+    piece.kind = byte == 0x07 ? PieceKind::Bell : PieceKind::CarriageReturn;
     piece.bytes = bytes.substr(0, 1);
     return piece;
   }
@@ -232,6 +279,8 @@ OutputScan scan_output(std::string_view bytes) {
         break;
       case PieceKind::Bell: ++scan.bells; break;
       case PieceKind::Clear: ++scan.clears; break;
+      case PieceKind::EraseLine:
+      case PieceKind::EraseChars: ++scan.erases; break;
       case PieceKind::ModesReset: ++scan.modes_resets; break;
       default: break;
     }

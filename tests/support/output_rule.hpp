@@ -1,9 +1,10 @@
 // The rule for every byte the program sends its terminal: printable ASCII,
 // the bell, glyphs of the PC character set in UTF-8, and the few sequences
-// the renderer and the terminal layer make (cursor moves inside 25 x 80, the
-// colours they use, the cursor shown, hidden and shaped, the one clear, the
-// DEC line set chosen and left again by 7-bit output, the modes put back
-// after a command). Nothing a file holds can reach the terminal as a
+// the renderer and the terminal layer make (cursor moves inside 25 x 80:
+// CUP, CR, CUF and CUD; the colours they use, the 16 ANSI ones or the VGA's
+// 16 in RGB; the cursor shown, hidden and shaped; the clear, and the erases
+// to the end of a row and of a few cells; the DEC line set chosen and left
+// again by 7-bit output; the modes put back after a command). Nothing a file holds can reach the terminal as a
 // control. The one statement of it for every layer: the virtual terminal
 // reads the renderer's bytes through it, the end-to-end tests hold a
 // recorded session to it. The colours' meaning is sgr.hpp's.
@@ -23,8 +24,13 @@ enum class PieceKind {
   Glyph,        // one PC glyph in UTF-8
   Bell,
   CursorMove,   // row and col
+  CarriageReturn,
+  CursorForward,  // count cells right, never past column 80
+  CursorDown,     // count rows down, never past row 25
   Colours,      // parameters, for apply_sgr
   Clear,        // the whole screen
+  EraseLine,    // from the cursor to the end of its row
+  EraseChars,   // count cells from the cursor
   HideCursor,
   ShowCursor,
   CursorShape,  // shape: 0 the terminal's own, 2 block, 4 underline
@@ -40,6 +46,7 @@ struct OutputPiece {
   int col = 1;
   std::string_view parameters;
   int shape = 0;
+  int count = 1;  // CursorForward, CursorDown, EraseChars
   bool graphics = false;
   std::string problem;
 };
@@ -53,6 +60,7 @@ struct OutputScan {
   std::vector<std::string> problems;
   int bells = 0;
   int clears = 0;
+  int erases = 0;  // EL and ECH
   int modes_resets = 0;
 };
 OutputScan scan_output(std::string_view bytes);

@@ -31,6 +31,12 @@ TEST(OutputRule, TheProgramsOwnBytesPass) {
       "\x1b[2J",
       "\x1b(0lqk\x1b(B",  // 7-bit output's lines
       modes_reset,
+      // Moves: CR, and CUF and CUD with the count left out for 1.
+      "\r\x1b[C\x1b[2C\x1b[79C\x1b[B\x1b[24B",
+      // Erases: to the end of the row, and of a count of cells.
+      "\x1b[K\x1b[X\x1b[12X\x1b[80X",
+      // The VGA's colours in RGB, with other parts beside them.
+      "\x1b[38;2;170;85;0m\x1b[0;38;2;255;255;255;48;2;0;0;170;5m\x1b[48;2;85;85;85;25m",
       "\u2554\u2550\u2557\u263a\u2302\u00e9\u25a0",  // glyphs of the PC set
   };
   for (const std::string& bytes : cases) EXPECT_TRUE(follows_output_rule(bytes)) << bytes;
@@ -38,8 +44,8 @@ TEST(OutputRule, TheProgramsOwnBytesPass) {
 
 TEST(OutputRule, AnythingElseIsCaught) {
   const std::string cases[] = {
-      "\r",
       "\n",
+      "\b",
       "\x7f",
       std::string(1, '\0'),
       "\x1b",
@@ -53,6 +59,24 @@ TEST(OutputRule, AnythingElseIsCaught) {
       "\x1b[1m",
       "\x1b[0;;37m",
       "\x1b[38;5;1m",
+      // Moves and erases in forms the renderer never writes.
+      "\x1b[1C",
+      "\x1b[80C",
+      "\x1b[25B",
+      "\x1b[A",
+      "\x1b[D",
+      "\x1b[0K",
+      "\x1b[1K",
+      "\x1b[2K",
+      "\x1b[1X",
+      "\x1b[81X",
+      "\x1b[J",
+      // RGB other than the VGA's 16, or not quite in the form.
+      "\x1b[38;2;170;85;1m",
+      "\x1b[38;2;170;85m",
+      "\x1b[48;2;0;0;0170m",
+      "\x1b[38:2::170:85:0m",
+      "\x1b[58;2;0;0;0m",
       "\x1b[3J",
       "\x1b[1 q",
       "\x1b[?1049h",
@@ -74,15 +98,16 @@ TEST(OutputRule, AnythingElseIsCaught) {
   }
 }
 
-TEST(OutputRule, AScanCountsBellsClearsAndResetsAndKeepsTheFirstProblems) {
-  const OutputScan good = scan_output("\x1b[2J\a\a" + modes_reset + "\a");
+TEST(OutputRule, AScanCountsBellsClearsErasesAndResetsAndKeepsTheFirstProblems) {
+  const OutputScan good = scan_output("\x1b[2J\a\x1b[K\a\x1b[5X" + modes_reset + "\a");
   EXPECT_EQ(good.broken, 0u);
   EXPECT_EQ(good.bells, 3);
   EXPECT_EQ(good.clears, 1);
+  EXPECT_EQ(good.erases, 2);
   EXPECT_EQ(good.modes_resets, 1);
 
   std::string bad;
-  for (int i = 0; i < 50; ++i) bad += "x\r";
+  for (int i = 0; i < 50; ++i) bad += "x\n";
   const OutputScan scan = scan_output(bad);
   EXPECT_EQ(scan.broken, 50u);
   ASSERT_FALSE(scan.problems.empty());
@@ -96,7 +121,7 @@ TEST(VirtualTerminal, DrawsTheRulesPiecesAndRecordsWhatBreaksIt) {
   EXPECT_EQ(vt.cell(3, 5), (TerminalCell{"A", 9, 4, true}));
   EXPECT_EQ(vt.cell(3, 6), (TerminalCell{"\u263a", 9, 4, true}));
   EXPECT_EQ(vt.cell(25, 80), (TerminalCell{"Z", 9, 4, false}));
-  EXPECT_EQ(vt.cell(3, 7), TerminalCell{});
+  EXPECT_EQ(vt.cell(3, 7), (TerminalCell{" ", 7, 0, false, false, true}));
   EXPECT_EQ(vt.clears(), 1);
   EXPECT_EQ(vt.bells(), 1);
   EXPECT_EQ(vt.cursor_shape(), 4);
@@ -105,9 +130,23 @@ TEST(VirtualTerminal, DrawsTheRulesPiecesAndRecordsWhatBreaksIt) {
 
   // Past the last column the next glyph would need autowrap.
   vt.apply("Y\x1b[?1049h\r\n");
-  ASSERT_EQ(vt.violations().size(), 4u);
+  // Autowrap, the alternate screen and the line feed; a CR is a move.
+  ASSERT_EQ(vt.violations().size(), 3u);
   EXPECT_EQ(vt.violations()[0], "autowrap used at row 25");
   EXPECT_NE(vt.violations()[1].find("ESC[?1049h"), std::string::npos) << vt.violations()[1];
+
+  // Erases paint the background in use and move nothing; CR, CUF and CUD
+  // move as a terminal does, and not from past the last column.
+  VirtualTerminal erases;
+  erases.apply("\x1b[2;1Habcdefgh\x1b[0;44m\x1b[2;3H\x1b[2X\x1b[2C\x1b[K\rZ\x1b[B\x1b[3CY");
+  EXPECT_EQ(erases.row_text(2).substr(0, 9), "Zb       ");
+  EXPECT_EQ(erases.cell(2, 3), (TerminalCell{" ", 7, 1, false, false, true}));
+  EXPECT_EQ(erases.cell(2, 80).bg, 1);
+  EXPECT_EQ(erases.cell(2, 2).bg, 0);
+  EXPECT_EQ(erases.cell(3, 5).glyph, "Y");
+  EXPECT_TRUE(erases.violations().empty()) << erases.violations().front();
+  erases.apply("\x1b[25;80HZ\x1b[C");
+  EXPECT_EQ(erases.violations().size(), 1u);
 
   VirtualTerminal small(40, 10);
   small.apply("\x1b[11;1H");

@@ -32,14 +32,38 @@ long number_or_zero(const std::string& text) {
   return end && *end == '\0' ? n : -1;
 }
 
-// An extended colour (38/48) in either form: its value, or no_pc_colour for
-// RGB and anything not in the 16 PC colours.
-int extended_colour(const std::vector<long>& params) {
+// An extended colour (38/48) in either form: its PC colour, or
+// no_pc_colour for anything not in the 16 PC colours. `rgb` says which form.
+int extended_colour(const std::vector<long>& params, bool& rgb) {
+  rgb = !params.empty() && params[0] == 2;
   if (params.size() >= 2 && params[0] == 5) return pc_colour_of_ansi(params[1]);
+  // 38:2::R:G:B leaves a colour space out; 38;2;R;G;B has none.
+  if (rgb && params.size() >= 5) return pc_colour_of_rgb(params[2], params[3], params[4]);
+  if (rgb && params.size() == 4) return pc_colour_of_rgb(params[1], params[2], params[3]);
   return no_pc_colour;
 }
 
+constexpr long vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+void set_extended(Pen& pen, long code, const std::vector<long>& params) {
+  bool rgb = false;
+  const int colour = extended_colour(params, rgb);
+  (code == 38 ? pen.fg : pen.bg) = colour;
+  (code == 38 ? pen.fg_rgb : pen.bg_rgb) = rgb;
+}
+
 }  // namespace
+
+int pc_colour_of_rgb(long red, long green, long blue) {
+  if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
+    return no_pc_colour;
+  const long value = (red << 16) | (green << 8) | blue;
+  for (int pc = 0; pc < 16; ++pc)
+    if (vga[pc] == value) return pc;
+  return no_pc_colour;
+}
 
 int pc_colour_of_ansi(long index) {
   if (index >= 0 && index < 8) return pc_of_ansi[index];
@@ -59,7 +83,7 @@ void apply_sgr(Pen& pen, std::string_view parameters) {
       if (code == 38 || code == 48) {
         std::vector<long> rest;
         for (std::size_t j = 1; j < sub.size(); ++j) rest.push_back(number_or_zero(sub[j]));
-        (code == 38 ? pen.fg : pen.bg) = extended_colour(rest);
+        set_extended(pen, code, rest);
       }
       continue;
     }
@@ -80,16 +104,22 @@ void apply_sgr(Pen& pen, std::string_view parameters) {
       pen.reverse = false;
     } else if (code >= 30 && code <= 37) {
       pen.fg = pc_of_ansi[code - 30];
+      pen.fg_rgb = false;
     } else if (code == 39) {
       pen.fg = default_colour;
+      pen.fg_rgb = false;
     } else if (code >= 40 && code <= 47) {
       pen.bg = pc_of_ansi[code - 40];
+      pen.bg_rgb = false;
     } else if (code == 49) {
       pen.bg = default_colour;
+      pen.bg_rgb = false;
     } else if (code >= 90 && code <= 97) {
       pen.fg = 8 + pc_of_ansi[code - 90];
+      pen.fg_rgb = false;
     } else if (code >= 100 && code <= 107) {
       pen.bg = 8 + pc_of_ansi[code - 100];
+      pen.bg_rgb = false;
     } else if (code == 38 || code == 48) {
       // Semicolon form: 5;N or 2;R;G;B follow as parameters of their own.
       std::vector<long> rest;
@@ -98,7 +128,9 @@ void apply_sgr(Pen& pen, std::string_view parameters) {
       for (std::size_t j = 1; j <= count && i + j < params.size(); ++j)
         rest.push_back(number_or_zero(params[i + j]));
       i += std::min(count, params.size() - 1 - i);
-      (code == 38 ? pen.fg : pen.bg) = extended_colour(rest);
+      // The semicolon form has no colour space to leave out.
+      if (kind == 2 && rest.size() == 4) rest.insert(rest.begin() + 1, 0);
+      set_extended(pen, code, rest);
     }
   }
 }

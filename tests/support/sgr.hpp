@@ -20,12 +20,17 @@ struct Pen {
   bool blink = false;
   bool bold = false;
   bool reverse = false;
+  // The colour came as 24-bit RGB (one of the VGA's 16, or no_pc_colour).
+  bool fg_rgb = false;
+  bool bg_rgb = false;
   bool operator==(const Pen&) const = default;
 };
 
 // The PC colour of an ANSI palette index 0-15 (1 and 4, 3 and 6 change
 // places), or no_pc_colour.
 int pc_colour_of_ansi(long index);
+// The PC colour whose VGA value this is, or no_pc_colour.
+int pc_colour_of_rgb(long red, long green, long blue);
 
 // The parameters of one "ESC [ ... m", without the ESC [ and the m.
 void apply_sgr(Pen& pen, std::string_view parameters);

@@ -26,9 +26,15 @@ TEST(Sgr, ParametersBecomePcColours) {
       {"93;103", {14, 14}},  // bright backgrounds come back as 8-15
       {"38;5;3;48;5;2", {6, 2}},
       {"38;5;200", {no_pc_colour, -1}},
-      {"38;2;170;0;0;44", {no_pc_colour, 1}},
+      // RGB: the VGA's 16 come back as PC colours, marked as RGB.
+      {"38;2;170;0;0;44", {4, 1, false, false, false, true, false}},
+      {"38;2;170;1;0", {no_pc_colour, -1, false, false, false, true, false}},
+      {"38;2;85;255;255;48;2;170;85;0", {11, 6, false, false, false, true, true}},
+      {"38;2;170;0;0;31", {4, -1}},  // a plain colour after it is not RGB
       {"38:5:4", {1, -1}},
-      {"48:2::1:2:3", {-1, no_pc_colour}},
+      {"48:2::1:2:3", {-1, no_pc_colour, false, false, false, false, true}},
+      {"48:2::255:255:255", {-1, 15, false, false, false, false, true}},
+      {"48:2:0:0:170", {-1, 1, false, false, false, false, true}},
       {"4:3;5", {-1, -1, true}},  // an underline style, then blink
       {"53", {}},                 // overline, which tmux writes as 5:3
       {"5:3", {}},

@@ -1,5 +1,7 @@
 #include "support/virtual_terminal.hpp"
 
+#include <algorithm>
+
 #include "support/output_rule.hpp"
 
 namespace loramenu::testing {
@@ -41,6 +43,15 @@ std::string VirtualTerminal::row_text(int row) const {
   std::string text;
   for (int c = 1; c <= cols_; ++c) text += cell(row, c).glyph;
   return text;
+}
+
+TerminalCell VirtualTerminal::erased() const {
+  // An erase paints the background in use, as terminals with background
+  // colour erase do; its foreground cannot be seen.
+  TerminalCell c;
+  c.bg = pen_.bg == default_colour ? 0 : pen_.bg;
+  c.erased = true;
+  return c;
 }
 
 void VirtualTerminal::put(std::string_view glyph) {
@@ -85,11 +96,35 @@ void VirtualTerminal::apply(std::string_view bytes) {
         col_ = piece.col;
         pending_wrap_ = false;
         break;
+      case PieceKind::CarriageReturn:
+        col_ = 1;
+        pending_wrap_ = false;
+        break;
+      case PieceKind::CursorForward:
+      case PieceKind::CursorDown:
+        // The renderer moves this way only from a cell it knows, never from
+        // past the last column, where terminals differ.
+        if (pending_wrap_) violations_.push_back("a relative move after the last column");
+        pending_wrap_ = false;
+        if (piece.kind == PieceKind::CursorForward)
+          col_ = std::min(col_ + piece.count, cols_);
+        else
+          row_ = std::min(row_ + piece.count, rows_);
+        break;
       case PieceKind::Colours: apply_sgr(pen_, piece.parameters); break;
       case PieceKind::Clear:
         ++clears_;
-        for (auto& c : cells_) c = TerminalCell{};
+        for (auto& c : cells_) c = erased();
         break;
+      case PieceKind::EraseLine:
+      case PieceKind::EraseChars: {
+        if (pending_wrap_) violations_.push_back("an erase after the last column");
+        pending_wrap_ = false;
+        const int last =
+            piece.kind == PieceKind::EraseLine ? cols_ : std::min(cols_, col_ + piece.count - 1);
+        for (int c = col_; c <= last; ++c) cells_[idx(row_, c)] = erased();
+        break;
+      }
       case PieceKind::HideCursor: visible_ = false; break;
       case PieceKind::ShowCursor: visible_ = true; break;
       case PieceKind::CursorShape: shape_ = piece.shape; break;

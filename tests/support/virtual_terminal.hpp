@@ -19,6 +19,7 @@ struct TerminalCell {
   int bg = 0;
   bool blink = false;
   bool graphics = false;  // drawn while the DEC special graphics set was chosen
+  bool erased = false;    // blank from a clear or an erase, not a written space
   bool operator==(const TerminalCell&) const = default;
 };
 
@@ -51,6 +52,7 @@ class VirtualTerminal {
     return static_cast<std::size_t>((row - 1) * cols_ + (col - 1));
   }
   void put(std::string_view glyph);
+  TerminalCell erased() const;
 
   int cols_, rows_;
   std::vector<TerminalCell> cells_;

@@ -118,11 +118,11 @@ std::vector<std::string> Screen::picture(int first_row, int last_row,
 std::vector<std::string> Screen::picture(int first_row, int last_row, Layer layer) const {
   return picture(first_row, last_row, [layer](const Cell& cell) {
     switch (layer) {
-      case Layer::Foreground: return colour_letter(cell.fg);
+      case Layer::Foreground: return cell.blank() ? '-' : colour_letter(cell.fg);
       case Layer::Background: return colour_letter(cell.bg);
       case Layer::Blink: break;
     }
-    return cell.blink ? 'B' : '.';
+    return cell.blank() ? '-' : cell.blink ? 'B' : '.';
   });
 }
 
@@ -136,7 +136,7 @@ std::string Screen::dump() const {
   text += "background (k b g c r m y w = 0-7, capitals 8-15, . default):\n";
   const std::vector<std::string> bg = picture(1, rows_, Layer::Background);
   for (int r = 1; r <= rows_; ++r) text += numbered(r, bg[static_cast<std::size_t>(r - 1)]);
-  text += "foreground:\n";
+  text += "foreground (- a blank cell, which shows none):\n";
   const std::vector<std::string> fg = picture(1, rows_, Layer::Foreground);
   for (int r = 1; r <= rows_; ++r) text += numbered(r, fg[static_cast<std::size_t>(r - 1)]);
   const std::vector<std::string> blink = picture(1, rows_, Layer::Blink);
@@ -213,7 +213,10 @@ Screen parse_capture(std::string_view capture, int cols, int rows) {
       cell.blink = pen.blink;
       cell.bold = pen.bold;
       cell.reverse = pen.reverse;
+      cell.fg_rgb = pen.fg_rgb;
+      cell.bg_rgb = pen.bg_rgb;
       cell.graphics = graphics;
+      cell.from_capture = true;
     }
   }
   return screen;

@@ -16,7 +16,9 @@ namespace loramenu::testing {
 
 // One screen cell as the terminal shows it. Colours are PC colour numbers
 // (foreground 0-15, background 0-7, bright backgrounds as 8-15), -1 for the
-// terminal's default colour, -2 for a colour that has no PC number.
+// terminal's default colour, -2 for a colour that has no PC number. A blank
+// cell shows only its background: its foreground and blink are whatever the
+// terminal had, and the comparisons of the tests leave them out.
 struct Cell {
   std::string glyph = " ";
   int fg = -1;
@@ -24,15 +26,25 @@ struct Cell {
   bool blink = false;
   bool bold = false;
   bool reverse = false;
+  // The colour came as 24-bit RGB; fg or bg is the PC colour of its value.
+  bool fg_rgb = false;
+  bool bg_rgb = false;
   // Drawn from the DEC special graphics set: the glyph is the letter sent,
   // which the terminal shows as a line, a stipple or a sign.
   bool graphics = false;
+  // The capture gave this cell. tmux's capture stops after a line's last
+  // written cell; what follows was only erased, and its background is what
+  // the tmux session reads from its own client, or -1 where it could not.
+  bool from_capture = false;
+
+  bool blank() const { return glyph == " "; }
 };
 
 enum class Layer { Foreground, Background, Blink };
 
 // The letter a picture uses for a colour: k b g c r m y w for 0-7, the
 // capitals for 8-15, '.' for the default colour, '?' for anything else.
+// Pictures of the foreground and of blink show a blank cell as '-'.
 char colour_letter(int colour);
 
 class Screen {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "e2e/driver/proc_walker.hpp"
+#include "support/sgr.hpp"
 
 namespace loramenu::testing {
 
@@ -119,7 +120,9 @@ void TmuxSession::start() {
       "new-session", "-d", "-s", session_name, "-x", std::to_string(cols_), "-y",
       std::to_string(rows_), "exec /bin/sh " + at("run.sh"), ";", "set", "-g", "status", "off", ";",
       // Set before the first session, this crashes tmux 3.3a.
-      "set", "-g", "window-size", "manual"};
+      "set", "-g", "window-size", "manual", ";",
+      // The pane view's client draws 24-bit colours as they are.
+      "set", "-as", "terminal-features", ",xterm-256color:RGB"};
   if (options_.record_output) {
     // In the same call as new-session, or the first bytes are missed.
     args.insert(args.end(), {";", "pipe-pane", "-O", "-t", session_name,
@@ -129,9 +132,11 @@ void TmuxSession::start() {
   tmux(args);
   pane_pid_ = static_cast<pid_t>(
       std::stol(tmux({"display-message", "-p", "-t", session_name, "#{pane_pid}"})));
+  view_ = std::make_unique<PaneView>(socket_, session_name, cols_, rows_);
 }
 
 void TmuxSession::stop() {
+  view_.reset();
   if (guard_fd_ < 0) return;
   if (const std::string reports = sanitizer_reports(); !reports.empty())
     ADD_FAILURE() << "the program's sanitizer reported:\n" << reports;
@@ -179,6 +184,7 @@ void TmuxSession::resize(int cols, int rows) {
         std::to_string(rows)});
   cols_ = cols;
   rows_ = rows;
+  if (view_) view_->resize(cols, rows);
   const std::string want = std::to_string(cols) + " " + std::to_string(rows);
   const auto deadline = Clock::now() + default_timeout;
   while (trim_right(tmux({"display-message", "-p", "-t", session_name,
@@ -188,7 +194,62 @@ void TmuxSession::resize(int cols, int rows) {
   }
 }
 
+namespace {
+
+// A PC colour as the capture parser gives it, from the pane view's terminal.
+int pc_colour(const EmulatorColour& colour) {
+  switch (colour.kind) {
+    case EmulatorColour::Kind::Default: return default_colour;
+    case EmulatorColour::Kind::Indexed: return pc_colour_of_ansi(colour.index);
+    case EmulatorColour::Kind::Rgb: return colour.pc_from_rgb() >= 0 ? colour.pc_from_rgb() : no_pc_colour;
+  }
+  return no_pc_colour;
+}
+
+// The background of the cells the capture left out, from the view, once
+// the view shows every cell the capture gave as the capture has it: then
+// the client has drawn the frame the capture was taken of.
+bool fill_from_view(Screen& screen, const LibvtermTerminal& view) {
+  if (view.cols() != screen.cols() || view.rows() != screen.rows()) return false;
+  for (int r = 1; r <= screen.rows(); ++r) {
+    for (int c = 1; c <= screen.cols(); ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (!cell.from_capture) continue;
+      const EmulatorCell shown = view.cell(r, c);
+      // tmux draws the DEC set's letters to its client as their own glyphs.
+      if ((!cell.graphics && shown.glyph != cell.glyph) || pc_colour(shown.bg) != cell.bg)
+        return false;
+    }
+  }
+  for (int r = 1; r <= screen.rows(); ++r) {
+    for (int c = 1; c <= screen.cols(); ++c) {
+      Cell& cell = screen.at(r, c);
+      if (cell.from_capture) continue;
+      const EmulatorCell shown = view.cell(r, c);
+      cell.bg = pc_colour(shown.bg);
+      cell.bg_rgb = shown.bg.kind == EmulatorColour::Kind::Rgb;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 Screen TmuxSession::capture() {
+  Screen screen = capture_pane();
+  if (!view_) return screen;
+  // The client draws what the server has a moment later; a screen that
+  // keeps changing is given as the capture has it.
+  const auto deadline = Clock::now() + Timeout{1000};
+  for (;;) {
+    const bool quiet = view_->settle(Timeout{15}, Timeout{250});
+    if (quiet && fill_from_view(screen, view_->terminal())) return screen;
+    if (view_->ended() || Clock::now() > deadline) return screen;
+    screen = capture_pane();
+  }
+}
+
+Screen TmuxSession::capture_pane() {
   // One call, so the cursor belongs to the cells read with it.
   const std::string out =
       tmux({"display-message", "-p", "-t", session_name,

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/driver/capture_parser.hpp"
+#include "e2e/driver/pane_view.hpp"
 #include "e2e/driver/process_runner.hpp"
 #include "e2e/driver/test_files.hpp"
 
@@ -72,7 +74,9 @@ class TmuxSession {
   void send_literal(std::string_view text);
   void resize(int cols, int rows);
 
-  // Cells and cursor from one moment.
+  // Cells and cursor from one moment: tmux's capture, with the background
+  // of the cells it leaves out (those only erased, after a line's last
+  // written cell) as tmux draws them for a client of the session's own.
   Screen capture();
   ModeFlags mode_flags();
 
@@ -113,6 +117,7 @@ class TmuxSession {
  private:
   void start();
   void stop();
+  Screen capture_pane();
   std::vector<pid_t> tagged_processes() const;
   // What a sanitized program wrote to its logs; empty without one.
   std::string sanitizer_reports() const;
@@ -129,6 +134,7 @@ class TmuxSession {
   int guard_fd_ = -1;
   bool server_started_ = false;
   bool recording_closed_ = false;
+  std::unique_ptr<PaneView> view_;
   int cols_;
   int rows_;
 };
