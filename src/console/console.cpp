@@ -7,7 +7,9 @@ Console::Console(TerminalOutput& terminal) : terminal_(terminal) {
   resizes_seen_ = terminal_.resize_count();
 }
 
-void Console::present() {
+void Console::present() { present_frame(false); }
+
+void Console::present_frame(bool park) {
   if (!terminal_.attached()) {
     bell_owed_ = false;
     return;
@@ -21,7 +23,7 @@ void Console::present() {
       resizes_seen_ = resizes;
       renderer_.invalidate();
     }
-    const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_};
+    const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_, park};
     bytes = renderer_.render(screen_, cursor, terminal_.size());
   }
   // One bell, after what was drawn before it, however many beeps the frame
@@ -67,9 +69,9 @@ void Console::finish(bool cursor_at_console) {
   const bool function_keys = screen_.function_key_line();
   if (function_keys) screen_.set_function_key_line(false);
   if (!direct_output_ && cursor_at_console) {
+    // One write: the last cells, and the cursor where the shell goes on.
     shape_ = CursorShape::Hidden;
-    present();
-    terminal_.write(cursor_move(screen_));
+    present_frame(true);
   } else if (function_keys) {
     // After text through the console output: blank the row without moving
     // the cursor from where that text ended.

@@ -32,6 +32,8 @@ class Console : public BeepListener {
   void invalidate() { renderer_.invalidate(); }
   // UTF-8 glyphs, or 7-bit bytes for a terminal that is not UTF-8.
   void set_encoding(GlyphEncoding encoding) { renderer_.set_encoding(encoding); }
+  // The 16 ANSI colours, or the exact VGA ones for a terminal that shows 24-bit colour.
+  void set_colour_depth(ColourDepth depth) { renderer_.set_colour_depth(depth); }
 
   // Counts the beep; the bell rings with the next frame.
   void beep() override;
@@ -49,6 +51,10 @@ class Console : public BeepListener {
   TerminalOutput& terminal() { return terminal_; }
 
  private:
+  // The frame, and where the cursor is left when it is hidden: at the
+  // console's cursor for the last frame, anywhere otherwise.
+  void present_frame(bool park);
+
   TextScreen screen_;
   FrameRenderer renderer_;
   TerminalOutput& terminal_;

@@ -1,36 +1,92 @@
 #include "console/frame_renderer.hpp"
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
 #include "console/cp437.hpp"
 
 namespace loramenu {
 
 namespace {
 
+constexpr int cols = TextScreen::cols;
+using Row = std::array<Cell, cols>;
+
 // PC colour number to the ANSI colour index.
 constexpr int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int foreground_sgr(int attr) {
-  const int f = attr & 15;
-  return f < 8 ? 30 + ansi[f] : 90 + ansi[f - 8];
+// The 16 PC colours as the VGA shows them.
+constexpr std::uint32_t vga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                       0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Codes whose glyph is blank (0 and 255 are drawn as spaces too).
+bool blank(std::uint8_t code) { return code == ' ' || code == 0 || code == 255; }
+
+int fg_of(const Cell& c) { return c.attr & 15; }
+int bg_of(const Cell& c) { return (c.attr >> 4) & 7; }
+int blink_of(const Cell& c) { return (c.attr & 0x80) != 0 ? 1 : 0; }
+
+Cell blank_in(int bg) { return {' ', static_cast<std::uint8_t>(bg << 4)}; }
+
+// What a person sees of a cell: of a blank one, only its background.
+Cell look_of(const Cell& c) { return blank(c.code) ? blank_in(bg_of(c)) : c; }
+bool blank_look(const Cell& c) { return c.code == ' ' && (c.attr & 0x8F) == 0; }
+
+// A cell no look ever equals: erased in the terminal's own colours, or not
+// known at all.
+constexpr Cell unknown_cell{' ', 0x01};
+
+// The parameters that set each colour, for both depths.
+struct ColourParts {
+  std::array<std::string, 16> fg;
+  std::array<std::string, 8> bg;
+};
+
+const ColourParts& colour_parts(ColourDepth depth) {
+  static const std::array<ColourParts, 2> parts = [] {
+    auto rgb = [](std::uint32_t v) {
+      return std::to_string(v >> 16) + ";" + std::to_string((v >> 8) & 0xFF) + ";" +
+             std::to_string(v & 0xFF);
+    };
+    std::array<ColourParts, 2> p;
+    for (int c = 0; c < 16; ++c) {
+      const auto i = static_cast<std::size_t>(c);
+      p[0].fg[i] = std::to_string(c < 8 ? 30 + ansi[c] : 90 + ansi[c - 8]);
+      p[1].fg[i] = "38;2;" + rgb(vga_rgb[c]);
+      if (c < 8) {
+        p[0].bg[i] = std::to_string(40 + ansi[c]);
+        p[1].bg[i] = "48;2;" + rgb(vga_rgb[c]);
+      }
+    }
+    return p;
+  }();
+  return parts[depth == ColourDepth::Rgb24 ? 1 : 0];
 }
-int background_sgr(int attr) { return 40 + ansi[(attr >> 4) & 7]; }
-bool blinks(int attr) { return (attr & 0x80) != 0; }
 
-void append_number(std::string& out, int n) { out += std::to_string(n); }
+std::size_t digits(int n) { return n < 10 ? 1 : n < 100 ? 2 : 3; }
 
-}  // namespace
-
-void FrameRenderer::invalidate() {
-  valid_ = false;
-  cleared_ = false;
-  attr_ = -1;
-  graphics_ = -1;
-  row_ = col_ = 0;
-  shape_known_ = false;
+void append_number(std::string& out, int n) {
+  if (n >= 100) out += static_cast<char>('0' + n / 100);
+  if (n >= 10) out += static_cast<char>('0' + (n / 10) % 10);
+  out += static_cast<char>('0' + n % 10);
 }
 
-void FrameRenderer::move_to(std::string& out, int row, int col) {
-  if (row == row_ && col == col_) return;
+// CSI with a count, left out where it is 1, and the final byte.
+std::size_t csi_cost(int n) { return n == 1 ? 3 : 3 + digits(n); }
+void append_csi(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) append_number(out, n);
+  out += final;
+}
+
+std::size_t position_cost(int row, int col) {
+  if (row == 1 && col == 1) return 3;
+  return 3 + digits(row) + (col == 1 ? 0 : 1 + digits(col));
+}
+void append_position(std::string& out, int row, int col) {
   out += "\x1b[";
   if (row != 1 || col != 1) {
     append_number(out, row);
@@ -40,59 +96,298 @@ void FrameRenderer::move_to(std::string& out, int row, int col) {
     }
   }
   out += 'H';
-  row_ = row;
-  col_ = col;
 }
 
-void FrameRenderer::change_attribute(std::string& out, std::uint8_t attr) {
-  if (attr_ == attr) return;
-  out += "\x1b[";
-  if (attr_ < 0) {
-    out += "0;";
-    append_number(out, foreground_sgr(attr));
-    out += ';';
-    append_number(out, background_sgr(attr));
-    if (blinks(attr)) out += ";5";
-  } else {
-    bool first = true;
-    auto part = [&](int n) {
-      if (!first) out += ';';
-      append_number(out, n);
-      first = false;
-    };
-    if ((attr & 15) != (attr_ & 15)) part(foreground_sgr(attr));
-    if ((attr & 0x70) != (attr_ & 0x70)) part(background_sgr(attr));
-    if (blinks(attr) != blinks(attr_)) part(blinks(attr) ? 5 : 25);
-  }
-  out += 'm';
-  attr_ = attr;
+// A cursor move: CUP, or a CR, rows down (CUD) and cells right (CUF).
+struct Move {
+  bool position = true;
+  bool carriage_return = false;
+  int down = 0;
+  int right = 0;
+  std::size_t cost = 0;
+};
+
+// The fewest bytes that take the cursor from where the terminal has it to
+// (row, col): CUP always; CR, CUF and CUD where the cursor is known. After
+// the last column the terminal's wrap is pending, and only CR and CUP do
+// the same there on every terminal.
+Move cheapest_move(const TerminalState& at, int row, int col) {
+  Move best;
+  best.cost = position_cost(row, col);
+  if (at.row == 0 || at.col == 0 || at.row > row) return best;
+  auto consider = [&best](bool carriage_return, int down, int right) {
+    const std::size_t cost = (carriage_return ? 1 : 0) + (down > 0 ? csi_cost(down) : 0) +
+                             (right > 0 ? csi_cost(right) : 0);
+    if (cost < best.cost) best = {false, carriage_return, down, right, cost};
+  };
+  const bool pending = at.col > cols;
+  const int down = row - at.row;
+  if (!pending && at.col <= col) consider(false, down, col - at.col);
+  consider(true, down, col - 1);
+  return best;
 }
 
-void FrameRenderer::select_graphics(std::string& out, bool graphics) {
-  if (graphics_ == (graphics ? 1 : 0)) return;
-  out += graphics ? "\x1b(0" : "\x1b(B";
-  graphics_ = graphics ? 1 : 0;
-}
-
-void FrameRenderer::put_glyph(std::string& out, std::uint8_t code) {
-  if (encoding_ == GlyphEncoding::Utf8) {
-    out += cp437_utf8(code);
+void append_move(std::string& out, const Move& move, int row, int col) {
+  if (move.position) {
+    append_position(out, row, col);
     return;
   }
-  const SevenBitGlyph glyph = cp437_seven_bit(code);
-  select_graphics(out, glyph.graphics);
-  out += glyph.ch;
+  if (move.carriage_return) out += '\r';
+  if (move.down > 0) append_csi(out, move.down, 'B');
+  if (move.right > 0) append_csi(out, move.right, 'C');
+}
+
+const SevenBitGlyph& seven_bit_glyph(std::uint8_t code) {
+  static const std::array<SevenBitGlyph, 256> table = [] {
+    std::array<SevenBitGlyph, 256> t{};
+    for (int i = 0; i < 256; ++i)
+      t[static_cast<std::size_t>(i)] = cp437_seven_bit(static_cast<std::uint8_t>(i));
+    return t;
+  }();
+  return table[code];
+}
+
+// The UTF-8 bytes of every glyph, looked up once a frame.
+const std::array<std::string_view, 256>& utf8_glyphs() {
+  static const std::array<std::string_view, 256> table = [] {
+    std::array<std::string_view, 256> t{};
+    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = cp437_utf8(static_cast<std::uint8_t>(i));
+    return t;
+  }();
+  return table;
+}
+
+// Bytes and the terminal's state as they are sent.
+struct Painter {
+  Painter(TerminalState state, GlyphEncoding glyphs, ColourDepth colours)
+      : at(state), encoding(glyphs), parts(&colour_parts(colours)), utf8(&utf8_glyphs()) {}
+
+  std::string out;
+  TerminalState at;
+  GlyphEncoding encoding;
+  const ColourParts* parts;
+  const std::array<std::string_view, 256>* utf8;
+
+  void select_graphics(bool graphics) {
+    if (at.graphics == (graphics ? 1 : 0)) return;
+    out += graphics ? "\x1b(0" : "\x1b(B";
+    at.graphics = graphics ? 1 : 0;
+  }
+
+  // The glyph's bytes, and in 7-bit output the set it is drawn from.
+  std::string_view glyph(std::uint8_t code, bool& graphics) const {
+    graphics = false;
+    if (encoding == GlyphEncoding::Utf8) return (*utf8)[code];
+    const SevenBitGlyph& g = seven_bit_glyph(code);
+    graphics = g.graphics;
+    return {&g.ch, 1};
+  }
+
+  void put(std::uint8_t code) {
+    bool graphics = false;
+    const std::string_view bytes = glyph(code, graphics);
+    if (encoding == GlyphEncoding::SevenBit) select_graphics(graphics);
+    out += bytes;
+    at.col = at.col >= cols ? cols + 1 : at.col + 1;
+  }
+
+  // Colours for the next cells: fg and blink of -1 mean any, as for a
+  // blank cell, whose foreground cannot be seen.
+  void set_pen(int fg, int bg, int blink) {
+    if (at.bg == bg && (fg < 0 || at.fg == fg) && (blink < 0 || at.blink == blink)) return;
+    const std::string* fg_text = fg >= 0 ? &parts->fg[static_cast<std::size_t>(fg)] : nullptr;
+    const std::string& bg_text = parts->bg[static_cast<std::size_t>(bg)];
+    const bool unknown = at.fg < 0 && at.bg < 0 && at.blink < 0;
+    const bool change_fg = fg_text && at.fg != fg;
+    const bool change_bg = at.bg != bg;
+    const bool change_blink = blink >= 0 && at.blink != blink;
+    // The changes alone, or a reset and everything after it: the reset may
+    // be shorter, and is the only way from a pen that is not known, which
+    // may hold anything a command left set.
+    std::size_t change = 0;
+    if (change_fg) change += fg_text->size() + 1;
+    if (change_bg) change += bg_text.size() + 1;
+    if (change_blink) change += blink ? 2 : 3;
+    const std::size_t reset =
+        2 + bg_text.size() + 1 + (fg_text ? fg_text->size() + 1 : 0) + (blink == 1 ? 2 : 0);
+    std::string_view separator;
+    out += "\x1b[";
+    auto part = [&](std::string_view text) {
+      out += separator;
+      out += text;
+      separator = ";";
+    };
+    if (unknown || reset < change) {
+      part("0");
+      if (fg_text) part(*fg_text);
+      part(bg_text);
+      if (blink == 1) part("5");
+      at.fg = fg;
+      at.blink = blink == 1 ? 1 : 0;
+    } else {
+      if (change_fg) part(*fg_text);
+      if (change_bg) part(bg_text);
+      if (change_blink) part(blink ? "5" : "25");
+      if (fg_text) at.fg = fg;
+      if (blink >= 0) at.blink = blink;
+    }
+    out += 'm';
+    at.bg = bg;
+  }
+
+  // The cell could be written again as it is with the pen and set in use.
+  bool rewritable(const Cell& cell) const {
+    bool graphics = false;
+    glyph(cell.code, graphics);
+    if (encoding == GlyphEncoding::SevenBit && at.graphics != (graphics ? 1 : 0)) return false;
+    if (at.bg != bg_of(cell)) return false;
+    return blank_look(cell) || (at.fg == fg_of(cell) && at.blink == blink_of(cell));
+  }
+
+  // The cursor to (row, col), the cheapest way: a cursor move, or on the
+  // same row the cells in between written again where they need no change
+  // of colours and cost less.
+  void go(int row, int col, const Row& target, const Row& shown) {
+    if (at.row == row && at.col == col) return;
+    const Move move = cheapest_move(at, row, col);
+    if (at.row == row && at.col >= 1 && at.col < col) {
+      std::size_t gap = 0;
+      bool same = true;
+      for (int c = at.col; c < col && same && gap < move.cost; ++c) {
+        const Cell& cell = target[static_cast<std::size_t>(c - 1)];
+        same = cell == shown[static_cast<std::size_t>(c - 1)] && rewritable(cell);
+        bool graphics = false;
+        gap += glyph(cell.code, graphics).size();
+      }
+      if (same && gap < move.cost) {
+        for (int c = at.col; c < col; ++c) {
+          bool graphics = false;
+          out += glyph(target[static_cast<std::size_t>(c - 1)].code, graphics);
+        }
+        at.col = col;
+        return;
+      }
+    }
+    append_move(out, move, row, col);
+    at.row = row;
+    at.col = col;
+  }
+};
+
+// Bytes of a cursor move right over n cells, 0 for none.
+std::size_t forward_cost(int n) { return n <= 0 ? 0 : csi_cost(n); }
+
+// Cells from..to of a row brought from what is shown to the target, left to
+// right. A run of blank cells goes out as spaces or as an ECH, whichever
+// costs less with the move that follows it.
+void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int to) {
+  auto want = [&target](int c) -> const Cell& { return target[static_cast<std::size_t>(c - 1)]; };
+  auto has = [&shown](int c) -> Cell& { return shown[static_cast<std::size_t>(c - 1)]; };
+  for (int c = from; c <= to;) {
+    if (want(c) == has(c)) {
+      ++c;
+      continue;
+    }
+    const Cell cell = want(c);
+    p.go(row, c, target, shown);
+    if (!blank_look(cell)) {
+      // The changed glyphs that follow in the same colours go out together.
+      p.set_pen(fg_of(cell), bg_of(cell), blink_of(cell));
+      do {
+        p.put(want(c).code);
+        has(c) = want(c);
+        ++c;
+      } while (c <= to && want(c).attr == cell.attr && want(c) != has(c) && !blank_look(want(c)));
+      continue;
+    }
+    int end = c;
+    while (end < to && want(end + 1) == cell) ++end;
+    int last = end;
+    while (want(last) == has(last)) --last;
+    int next = last + 1;
+    while (next <= to && want(next) == has(next)) ++next;
+    const int n = last - c + 1;
+    std::size_t spaces_cost = static_cast<std::size_t>(n);
+    std::size_t erase_cost = csi_cost(n);
+    if (next <= to) {
+      spaces_cost += forward_cost(next - (last + 1));
+      erase_cost += forward_cost(next - c);
+    }
+    p.set_pen(-1, bg_of(cell), -1);
+    if (erase_cost < spaces_cost) {
+      append_csi(p.out, n, 'X');
+    } else {
+      for (int k = c; k <= last; ++k) p.put(' ');
+    }
+    for (int k = c; k <= last; ++k) has(k) = cell;
+    c = last + 1;
+  }
+}
+
+// An erase to the end of the row from col, in the background bg, then the
+// rest of the row from there.
+void erase_and_draw(Painter& p, int row, const Row& target, Row& shown, int col, int bg) {
+  p.go(row, col, target, shown);
+  p.set_pen(-1, bg, -1);
+  p.out += "\x1b[K";
+  for (int c = col; c <= cols; ++c) shown[static_cast<std::size_t>(c - 1)] = blank_in(bg);
+  draw_span(p, row, target, shown, col, cols);
+}
+
+// Where an erase to the end of a row may start: the start of a run of
+// blanks, in its background.
+struct EraseStart {
+  int col = 0;  // 0: none
+  int bg = 0;
+  int worth = 0;
+};
+
+// The two starts of an erase to the end of the row worth the most: what it
+// paints that needs painting, less what is right already and would have
+// to be drawn again after it.
+std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
+  std::array<EraseStart, 2> best{};
+  int needed[8] = {};     // blanks in each background that differ, from here on
+  int right_blank[8] = {};  // and that are right already
+  int right = 0;          // cells right already
+  for (int c = cols; c >= 1; --c) {
+    const Cell& cell = target[static_cast<std::size_t>(c - 1)];
+    const bool same = cell == shown[static_cast<std::size_t>(c - 1)];
+    const bool is_blank = blank_look(cell);
+    if (same) ++right;
+    if (is_blank) ++(same ? right_blank : needed)[bg_of(cell)];
+    if (!is_blank || (c > 1 && target[static_cast<std::size_t>(c - 2)] == cell)) continue;
+    const int bg = bg_of(cell);
+    const int worth = needed[bg] - (right - right_blank[bg]);
+    if (worth <= 0) continue;
+    if (worth > best[0].worth) {
+      best[1] = best[0];
+      best[0] = {c, bg, worth};
+    } else if (worth > best[1].worth) {
+      best[1] = {c, bg, worth};
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+void FrameRenderer::invalidate() {
+  valid_ = false;
+  terminal_ = TerminalState{};
+  shape_known_ = false;
 }
 
 std::string FrameRenderer::too_small_notice(TerminalSize size) {
-  return "LORAMENU needs a terminal of 80 x 25; this one is " + std::to_string(size.cols) + " x " +
+  return "LORAMENU needs at least " + std::to_string(least_cols) + " x " +
+         std::to_string(least_rows) + "; this one is " + std::to_string(size.cols) + " x " +
          std::to_string(size.rows) + ".";
 }
 
 std::string FrameRenderer::render_notice(TerminalSize size) {
   if (small_ && size.cols == notice_size_.cols && size.rows == notice_size_.rows) return {};
   std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J";
-  if (encoding_ == GlyphEncoding::SevenBit) select_graphics(out, false);
+  if (encoding_ == GlyphEncoding::SevenBit) out += "\x1b(B";
   std::string notice = too_small_notice(size);
   if (size.cols > 0 && notice.size() > static_cast<std::size_t>(size.cols))
     notice.resize(static_cast<std::size_t>(size.cols));
@@ -107,65 +402,129 @@ std::string FrameRenderer::render_notice(TerminalSize size) {
 
 std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size) {
   const bool known = size.cols > 0 && size.rows > 0;
-  if (known && (size.cols < TextScreen::cols || size.rows < TextScreen::rows))
-    return render_notice(size);
-
-  std::string out;
+  if (known && (size.cols < least_cols || size.rows < least_rows)) return render_notice(size);
   if (small_) {
     // Back from the notice: the whole screen again, on a clean terminal.
     small_ = false;
     invalidate();
   }
-  // A full repaint starts from a cleared terminal: at start, and whenever
-  // something else has written to it (a command, a stop, a resize). Every
-  // one of our cells is painted right after, so the colour a terminal
-  // erases with never shows; the clear only blanks what lies beyond our
-  // 80 x 25, where a command's output would otherwise stay.
-  if (!cleared_ && !valid_) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    attr_ = -1;
-    row_ = col_ = 1;
-    cleared_ = true;
+  // A terminal of another size holds what its resize made of the old
+  // frame: paint it all again.
+  if (size.cols != size_.cols || size.rows != size_.rows) invalidate();
+  size_ = size;
+  const int rows = known ? std::min(size.rows, TextScreen::rows) : TextScreen::rows;
+  // Erases stay inside the screen: to the end of a row only where the
+  // screen is the terminal's full width, and the clear in a colour only
+  // where nothing of the terminal lies beyond the screen, which stays blank
+  // in the terminal's own colours.
+  const bool erase_to_end = !known || size.cols == least_cols;
+  const bool clear_in_colour = erase_to_end && (!known || size.rows <= TextScreen::rows);
+
+  std::array<Row, TextScreen::rows> target;
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c)
+      target[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] =
+          look_of(screen.cell(r, c));
+
+  // Each row is drawn into a painter of its own, so that trials of it copy
+  // no more than the row's bytes.
+  std::string body;
+  Painter p(terminal_, encoding_, depth_);
+  if (!valid_) {
+    // A full repaint starts from a cleared terminal: at start, and whenever
+    // something else has written to it (a command, a stop, a resize). The
+    // clear paints the background most blank cells have, so that they need
+    // no bytes of their own.
+    int clear_bg = -1;
+    if (clear_in_colour) {
+      int count[8] = {};
+      for (int r = 0; r < rows; ++r)
+        for (const Cell& cell : target[static_cast<std::size_t>(r)])
+          if (blank_look(cell)) ++count[bg_of(cell)];
+      clear_bg = static_cast<int>(std::max_element(count, count + 8) - count);
+    }
+    body += "\x1b[0";
+    if (clear_bg >= 0) body += ";" + colour_parts(depth_).bg[static_cast<std::size_t>(clear_bg)];
+    body += "m";
+    body += "\x1b[2J";
+    p.at.fg = -1;
+    p.at.bg = clear_bg;
+    p.at.blink = 0;
+    const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
+    for (Row& row : front_) row.fill(cleared);
+    valid_ = true;
   }
 
-  const bool cursor_shown = shape_known_ && shape_ != CursorShape::Hidden;
-  bool hidden_for_drawing = false;
-  for (int r = 1; r <= TextScreen::rows; ++r) {
-    for (int c = 1; c <= TextScreen::cols; ++c) {
-      const Cell& cell = screen.cell(r, c);
-      Cell& shown = front_[r - 1][c - 1];
-      if (valid_ && shown == cell) continue;
-      if (cursor_shown && !hidden_for_drawing) {
-        // Keep the cursor out of sight while the cells change under it.
-        out += "\x1b[?25l";
-        hidden_for_drawing = true;
+  for (int r = 1; r <= rows; ++r) {
+    const Row& want = target[static_cast<std::size_t>(r - 1)];
+    Row& shown = front_[static_cast<std::size_t>(r - 1)];
+    if (want == shown) continue;
+    // Drawn as it is, and with an erase to the end of the row from the
+    // start of the runs of blanks where one looks most worth it; the
+    // shortest wins. Each trial with an erase starts from the state the
+    // plain drawing had reached there.
+    Painter best = p;
+    Row best_shown = shown;
+    struct Trial {
+      Painter painter;
+      Row shown;
+      EraseStart erase;
+    };
+    std::array<std::optional<Trial>, 2> trials;
+    if (erase_to_end) {
+      std::array<EraseStart, 2> starts = erase_starts(want, shown);
+      if (starts[1].col != 0 && starts[1].col < starts[0].col) std::swap(starts[0], starts[1]);
+      int from = 1;
+      for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (starts[i].col == 0) continue;
+        draw_span(best, r, want, best_shown, from, starts[i].col - 1);
+        trials[i].emplace(Trial{best, best_shown, starts[i]});
+        from = starts[i].col;
       }
-      move_to(out, r, c);
-      change_attribute(out, cell.attr);
-      put_glyph(out, cell.code);
-      shown = cell;
-      // After the last column the terminal's wrap is pending; its cursor
-      // position is no longer something to build on.
-      if (c == TextScreen::cols)
-        row_ = col_ = 0;
-      else
-        ++col_;
+      draw_span(best, r, want, best_shown, from, cols);
+    } else {
+      draw_span(best, r, want, best_shown, 1, cols);
     }
+    for (std::optional<Trial>& trial : trials) {
+      if (!trial) continue;
+      erase_and_draw(trial->painter, r, want, trial->shown, trial->erase.col, trial->erase.bg);
+      if (trial->painter.out.size() < best.out.size()) {
+        best = std::move(trial->painter);
+        best_shown = trial->shown;
+      }
+    }
+    body += best.out;
+    p.at = best.at;
+    shown = best_shown;
   }
-  valid_ = true;
   // Every frame ends in ASCII: what follows it (a text through the console
   // output, the shell after the program) must not come out as lines.
-  if (graphics_ == 1) select_graphics(out, false);
+  if (p.at.graphics == 1) p.select_graphics(false);
+  body += p.out;
+  terminal_ = p.at;
 
-  if (cursor.shape == CursorShape::Hidden) {
-    const bool shown_before = !shape_known_ || shape_ != CursorShape::Hidden;
-    if (shown_before && !hidden_for_drawing) out += "\x1b[?25l";
-  } else {
-    const int col = cursor.col > TextScreen::cols ? TextScreen::cols : cursor.col;
-    move_to(out, cursor.row, col);
+  std::string out;
+  const bool maybe_shown = !shape_known_ || shape_ != CursorShape::Hidden;
+  // Keep the cursor out of sight while the cells change under it.
+  const bool hidden_for_drawing = maybe_shown && !body.empty();
+  if (hidden_for_drawing) out += "\x1b[?25l";
+  out += body;
+
+  const bool show = cursor.shape != CursorShape::Hidden;
+  if (show || cursor.park) {
+    const int row = std::min(cursor.row, rows);
+    const int col = std::min(cursor.col, cols);
+    if (terminal_.row != row || terminal_.col != col)
+      append_move(out, cheapest_move(terminal_, row, col), row, col);
+    terminal_.row = row;
+    terminal_.col = col;
+  }
+  if (show) {
     if (!shape_known_ || shape_ != cursor.shape)
       out += cursor.shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
     if (!shape_known_ || shape_ == CursorShape::Hidden || hidden_for_drawing) out += "\x1b[?25h";
+  } else if (maybe_shown && !hidden_for_drawing) {
+    out += "\x1b[?25l";
   }
   shape_ = cursor.shape;
   shape_known_ = true;

@@ -1,10 +1,14 @@
-// Turns the screen model into terminal bytes. It keeps the frame it last
-// sent and sends only the cells that differ, each row reached with a cursor
-// move and each colour change made only where the attribute changes. It uses
-// no erase sequences, no line feeds and never relies on autowrap, so what the
-// terminal shows is exactly the cells painted. For a terminal that is not
-// UTF-8 it sends 7-bit bytes only, the line glyphs through the DEC special
-// graphics set. Where the bytes go is the console's business.
+// Turns the screen model into terminal bytes, as few as it can. It keeps the
+// frame it last sent and sends only the cells a person would see change: a
+// blank cell is only its background, so its foreground and blink are never
+// set. Runs of blanks are left to an erase (the clear at start, EL to the
+// end of a row, ECH inside one) once the background it paints with is set;
+// the cursor goes by the cheapest of CR, CUF, CUD, CUP or rewriting the
+// unchanged cells in between. It never writes a line feed and never relies
+// on autowrap. For a terminal that is not UTF-8 it sends 7-bit bytes only,
+// the line glyphs through the DEC special graphics set; colours go out as
+// the 16 ANSI ones or, where the terminal takes them, as the VGA's own RGB
+// values. Where the bytes go is the console's business.
 #pragma once
 
 #include <array>
@@ -22,39 +26,60 @@ enum class CursorShape { Hidden, Underline, Block };
 // set.
 enum class GlyphEncoding { Utf8, SevenBit };
 
+// How colours go out: as the terminal's 16 ANSI colours, in its own palette,
+// or as the exact VGA values in 24-bit RGB.
+enum class ColourDepth { Ansi16, Rgb24 };
+
+// What the renderer believes the terminal's cursor and pen are.
+struct TerminalState {
+  int row = 0;        // 0: not known
+  int col = 0;        // 0: not known; 81: after the last column, its wrap pending
+  int fg = -1;        // PC colour; -1: not known, or the terminal's own
+  int bg = -1;
+  int blink = -1;     // 0 or 1; -1: not known
+  int graphics = -1;  // the DEC set is chosen: 1, ASCII: 0, not known: -1
+};
+
 struct CursorView {
   int row = 1;
   int col = 1;
   CursorShape shape = CursorShape::Hidden;
+  // A hidden cursor is left at (row, col) all the same: the last frame
+  // before the program ends puts it where the shell goes on.
+  bool park = false;
 };
 
 class FrameRenderer {
  public:
+  // The least a terminal must have to show the screen: rows 1 to 24. Row 25
+  // is drawn where the terminal has it.
+  static constexpr int least_cols = TextScreen::cols;
+  static constexpr int least_rows = TextScreen::rows - 1;
+
   // The bytes that bring the terminal from the last frame to this one.
   std::string render(const TextScreen& screen, CursorView cursor, TerminalSize size);
   // Forget what the terminal shows: the next frame paints every cell.
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
+  void set_colour_depth(ColourDepth depth) { depth_ = depth; }
 
   // The notice shown instead of the screen on a terminal too small for it.
   static std::string too_small_notice(TerminalSize size);
 
+
  private:
   std::string render_notice(TerminalSize size);
-  void move_to(std::string& out, int row, int col);
-  void change_attribute(std::string& out, std::uint8_t attr);
-  void put_glyph(std::string& out, std::uint8_t code);
-  void select_graphics(std::string& out, bool graphics);
 
+  // What a person sees of each cell, as last sent: a blank cell keeps only
+  // its background.
   std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows> front_{};
-  bool valid_ = false;     // front_ is what the terminal shows
-  bool cleared_ = false;   // the terminal was cleared since the last invalidate
-  int attr_ = -1;          // the terminal's colours; -1 unknown
-  int row_ = 0, col_ = 0;  // the terminal's cursor; 0 unknown
+  bool valid_ = false;  // front_ is what the terminal shows
+  TerminalState terminal_;
+  TerminalSize size_{};  // the size the last frame was drawn for
   CursorShape shape_ = CursorShape::Hidden;
   bool shape_known_ = false;
   GlyphEncoding encoding_ = GlyphEncoding::Utf8;
-  int graphics_ = -1;   // the terminal draws from the DEC set: 1, ASCII: 0, unknown: -1
+  ColourDepth depth_ = ColourDepth::Ansi16;
   bool small_ = false;  // the notice is on the terminal
   TerminalSize notice_size_{};
 };

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include "console/cp437.hpp"
 #include "support/virtual_terminal.hpp"
@@ -34,14 +36,17 @@ TextScreen busy_screen() {
   return s;
 }
 
-void expect_terminal_shows(const VirtualTerminal& vt, const TextScreen& s) {
-  for (int r = 1; r <= 25; ++r) {
+// Every cell in its glyph and colours, as a person sees it: a blank cell
+// shows only its background.
+void expect_terminal_shows(const VirtualTerminal& vt, const TextScreen& s, int rows = 25) {
+  for (int r = 1; r <= rows; ++r) {
     for (int c = 1; c <= 80; ++c) {
       const Cell& cell = s.cell(r, c);
       const auto& shown = vt.cell(r, c);
       ASSERT_EQ(shown.glyph, std::string(cp437_utf8(cell.code))) << r << "," << c;
-      ASSERT_EQ(shown.fg, cell.attr & 15) << r << "," << c;
       ASSERT_EQ(shown.bg, (cell.attr >> 4) & 7) << r << "," << c;
+      if (shown.glyph == " ") continue;
+      ASSERT_EQ(shown.fg, cell.attr & 15) << r << "," << c;
       ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << r << "," << c;
     }
   }
@@ -86,21 +91,33 @@ TEST(FrameRenderer, OnlyChangedCellsAreSent) {
   const std::string bytes = renderer.render(s, {}, fits);
   vt.apply(bytes);
   expect_terminal_shows(vt, s);
-  // Only row 11 really changed; rows 10 and 12 were rewritten as they were.
-  EXPECT_EQ(bytes, "\x1b[11;2H\x1b[97;41mSLOTNAME        ");
+  // Only row 11 really changed, rows 10 and 12 were rewritten as they
+  // were; of row 11 only the letters, since a blank shows no foreground,
+  // and the red they are on is still the terminal's.
+  EXPECT_EQ(bytes, "\x1b[11;2H\x1b[97mSLOTNAME");
 }
 
 TEST(FrameRenderer, ColoursMapToAnsiAndBlinkIsTurnedOffWithoutAReset) {
   for (int pc = 0; pc < 8; ++pc) {
     TextScreen s;
+    FrameRenderer renderer;
+    renderer.render(s, {}, fits);
     s.set_colours(pc + 16, pc);
     write_at(s, 1, 1, "x");
-    FrameRenderer renderer;
-    const std::string bytes = renderer.render(s, {}, fits);
+    // After the clear in black the terminal's foreground is its own.
     const int ansi = ansi_to_pc[pc];  // the table is its own inverse
-    const std::string expected =
-        "\x1b[0;" + std::to_string(30 + ansi) + ";" + std::to_string(40 + ansi) + ";5mx";
-    EXPECT_NE(bytes.find(expected), std::string::npos) << pc;
+    const std::string background = pc == 0 ? "" : ";" + std::to_string(40 + ansi);
+    EXPECT_EQ(renderer.render(s, {}, fits),
+              "\x1b[H\x1b[" + std::to_string(30 + ansi) + background + ";5mx")
+        << pc;
+    // Bright, on black, not blinking: where all three change a reset is
+    // the shorter way.
+    s.set_colours(pc + 8, 0);
+    write_at(s, 1, 2, "y");
+    const std::string bright = std::to_string(90 + ansi);
+    EXPECT_EQ(renderer.render(s, {}, fits),
+              pc == 0 ? "\x1b[" + bright + ";25my" : "\x1b[0;" + bright + ";40my")
+        << pc;
   }
   TextScreen s;
   s.set_colours(31, 1);
@@ -159,7 +176,7 @@ TEST(FrameRenderer, SmallTerminalShowsANoticeAndGrowingBackRepaints) {
   const TextScreen s = busy_screen();
   FrameRenderer renderer;
   const std::string notice = renderer.render(s, {}, {60, 20});
-  EXPECT_NE(notice.find("LORAMENU needs a terminal of 80 x 25; this one is 60 x 20."),
+  EXPECT_NE(notice.find("LORAMENU needs at least 80 x 24; this one is 60 x 20."),
             std::string::npos);
   EXPECT_EQ(renderer.render(s, {}, {60, 20}), "");  // nothing new to say
   VirtualTerminal vt;
@@ -180,6 +197,137 @@ TEST(FrameRenderer, InvalidateRepaintsEverything) {
   vt.apply("\x1b[5;5Hjunk");
   vt.apply(renderer.render(s, {}, fits));
   expect_terminal_shows(vt, s);
+}
+
+// A terminal that has shown a blank screen: cleared in black, its pen on
+// black with the terminal's own foreground. Each frame after it is read
+// back through the virtual terminal as well.
+struct AfterABlankScreen {
+  explicit AfterABlankScreen(TerminalSize terminal = fits, ColourDepth depth = ColourDepth::Ansi16)
+      : size(terminal), vt(terminal.cols, terminal.rows) {
+    s.reset_window();
+    renderer.set_colour_depth(depth);
+    frame();
+  }
+  std::string frame(CursorView cursor = {}) {
+    const std::string bytes = renderer.render(s, cursor, size);
+    vt.apply(bytes);
+    return bytes;
+  }
+  void write(int row, int col, std::string_view text, int fg, int bg) {
+    s.set_colours(fg, bg);
+    write_at(s, row, col, text, Ending::StayOnLine);
+  }
+
+  TerminalSize size;
+  TextScreen s;
+  FrameRenderer renderer;
+  VirtualTerminal vt;
+};
+
+TEST(FrameRenderer, BlanksAreLeftToAnEraseInTheirBackground) {
+  struct Case {
+    const char* what;
+    std::function<void(AfterABlankScreen&)> draw;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"the rest of a row", [](auto& t) { t.write(7, 1, "x" + std::string(79, ' '), 7, 1); },
+       "\x1b[7H\x1b[37;44mx\x1b[K"},
+      {"a whole row", [](auto& t) { t.write(8, 1, std::string(80, ' '), 14, 1); },
+       "\x1b[8H\x1b[44m\x1b[K"},
+      // ECH and a move over what it erased cost less than thirty spaces.
+      {"a run inside a row",
+       [](auto& t) {
+         t.write(5, 1, "ab", 7, 0);
+         t.write(5, 3, std::string(30, ' '), 7, 1);
+         t.write(5, 33, "cd", 7, 0);
+       },
+       "\x1b[5H\x1b[37mab\x1b[44m\x1b[30X\x1b[30C\x1b[40mcd"},
+      // Three spaces cost less than an erase and a move.
+      {"a short run", [](auto& t) { t.write(9, 10, "a   b", 7, 2); },
+       "\x1b[9;10H\x1b[37;42ma   b"},
+      // Blank cells set no foreground: the white of the text is kept.
+      {"blanks in another foreground",
+       [](auto& t) {
+         t.write(3, 1, "A", 15, 0);
+         t.write(3, 2, "    ", 1, 0);
+         t.write(3, 6, "B", 15, 0);
+       },
+       "\x1b[3H\x1b[97mA\x1b[4CB"},
+  };
+  for (const Case& c : cases) {
+    AfterABlankScreen t;
+    c.draw(t);
+    EXPECT_EQ(t.frame(), c.bytes) << c.what;
+    expect_terminal_shows(t.vt, t.s);
+  }
+}
+
+// From each change to the next, the cheapest of CUP, CR, CUD, CUF and
+// writing the cells between again; after the last column, where the wrap
+// is pending, only CR or CUP.
+TEST(FrameRenderer, TheCheapestMoveToEachChange) {
+  AfterABlankScreen t;
+  for (const auto& [row, col, text] : {std::tuple{10, 10, "a"}, {10, 12, "b"}, {11, 1, "c"},
+                                       {12, 2, "d"}, {12, 40, "e"}, {20, 5, "f"}, {20, 80, "g"},
+                                       {21, 1, "h"}})
+    t.write(row, col, text, 7, 0);
+  EXPECT_EQ(t.frame(), "\x1b[10;10H\x1b[37ma b\r\x1b[Bc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\x1b[Bh");
+  expect_terminal_shows(t.vt, t.s);
+  // The cursor of a line entry, back at the start of the row and then on.
+  EXPECT_EQ(t.frame({21, 1, CursorShape::Underline}), "\r\x1b[4 q\x1b[?25h");
+  EXPECT_EQ(t.frame({21, 6, CursorShape::Underline}), "\x1b[5C");
+  EXPECT_EQ(t.vt.cursor_col(), 6);
+}
+
+TEST(FrameRenderer, OnALargerTerminalNoEraseReachesPastTheScreen) {
+  AfterABlankScreen t({100, 30});
+  t.renderer.invalidate();
+  t.write(3, 1, "x" + std::string(79, ' '), 7, 1);
+  const std::string bytes = t.frame();
+  // Cleared in the terminal's own colours; the row's blanks by ECH, never EL.
+  EXPECT_EQ(bytes.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u) << bytes;
+  EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("x\x1b[79X"), std::string::npos) << bytes;
+  expect_terminal_shows(t.vt, t.s);
+}
+
+// A terminal of 24 rows shows rows 1 to 24; row 25 stays in the model.
+TEST(FrameRenderer, OnTwentyFourRowsRowTwentyFiveIsNeverDrawn) {
+  const TextScreen s = busy_screen();
+  FrameRenderer renderer;
+  VirtualTerminal vt(80, 24);
+  vt.apply(renderer.render(s, {25, 10, CursorShape::Underline}, {80, 24}));
+  expect_terminal_shows(vt, s, 24);
+  EXPECT_EQ(vt.cursor_row(), 24);
+  EXPECT_EQ(vt.cursor_col(), 10);
+  // Grown to 25 rows, the whole screen; a row short of 24, the notice.
+  VirtualTerminal grown;
+  grown.apply(renderer.render(s, {}, fits));
+  expect_terminal_shows(grown, s);
+  for (const TerminalSize small : {TerminalSize{80, 23}, TerminalSize{79, 24}})
+    EXPECT_NE(renderer.render(s, {}, small).find("LORAMENU needs at least 80 x 24"),
+              std::string::npos);
+}
+
+TEST(FrameRenderer, TwentyFourBitColoursAreTheVgaValues) {
+  AfterABlankScreen t(fits, ColourDepth::Rgb24);
+  for (int fg = 0; fg < 32; ++fg)
+    for (int bg = 0; bg < 8; ++bg) t.write(1 + bg, 1 + fg, "x", fg, bg);
+  const std::string bytes = t.frame();
+  expect_terminal_shows(t.vt, t.s);
+  EXPECT_NE(bytes.find("38;2;170;85;0"), std::string::npos);  // brown
+  EXPECT_NE(bytes.find("48;2;0;0;170"), std::string::npos);   // blue
+  EXPECT_NE(bytes.find("38;2;255;255;85"), std::string::npos);  // yellow
+  // None of the 16 ANSI colours.
+  for (const char* ansi : {"[3", ";3", "[4", ";4", "[9", ";9"})
+    for (char digit = '0'; digit <= '7'; ++digit)
+      EXPECT_EQ(bytes.find(std::string(ansi) + digit + "m"), std::string::npos) << ansi << digit;
+  // The clear paints black as RGB too.
+  FrameRenderer renderer;
+  renderer.set_colour_depth(ColourDepth::Rgb24);
+  EXPECT_EQ(renderer.render(TextScreen{}, {}, fits).rfind("\x1b[?25l\x1b[0;48;2;0;0;0m\x1b[2J", 0), 0u);
 }
 
 // 7-bit output, for terminals that are not UTF-8.
@@ -237,12 +385,17 @@ TEST(FrameRendererSevenBit, NoByteOfEightBitsForAnyCodeOrAttribute) {
         const Cell& cell = s.cell(r, c);
         const SevenBitGlyph g = cp437_seven_bit(cell.code);
         const auto& shown = vt.cell(r, c);
+        ASSERT_EQ(shown.bg, (attr >> 4) & 7);
+        // A blank may be left to an erase, drawn from no set at all.
+        if (g.ch == ' ' && !g.graphics) {
+          ASSERT_EQ(shown.glyph, " ");
+          continue;
+        }
         ASSERT_EQ(shown.graphics, g.graphics) << "code " << int{cell.code};
         if (!g.graphics) {
           ASSERT_EQ(shown.glyph, std::string(1, g.ch)) << "code " << int{cell.code};
         }
         ASSERT_EQ(shown.fg, attr & 15);
-        ASSERT_EQ(shown.bg, (attr >> 4) & 7);
         ASSERT_EQ(shown.blink, (attr & 0x80) != 0);
       }
     }
@@ -332,7 +485,7 @@ TEST(FrameRendererSevenBit, SwitchesTheSetOnlyWhereItChangesAndEndsInAscii) {
 
   s.place_cursor(1, 1);
   for (const int code : {0xC9, 0xCD, 0xBB, 0x41}) s.put_glyph(static_cast<std::uint8_t>(code));
-  EXPECT_EQ(renderer.render(s, {}, fits), "\x1b[H\x1b(0lqk\x1b(BA");
+  EXPECT_EQ(renderer.render(s, {}, fits), "\x1b[H\x1b[37m\x1b(0lqk\x1b(BA");
 
   s.place_cursor(2, 79);
   for (const int code : {0x78, 0xC4}) s.put_glyph(static_cast<std::uint8_t>(code));
@@ -341,7 +494,7 @@ TEST(FrameRendererSevenBit, SwitchesTheSetOnlyWhereItChangesAndEndsInAscii) {
   // After something else has drawn, the set in use is not taken for known.
   renderer.invalidate();
   const std::string repaint = renderer.render(s, {}, fits);
-  EXPECT_EQ(repaint.rfind("\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m\x1b(0l", 0), 0u)
+  EXPECT_EQ(repaint.rfind("\x1b[?25l\x1b[0;40m\x1b[2J\x1b[H\x1b[37m\x1b(0l", 0), 0u)
       << repaint.substr(0, 24);
   EXPECT_TRUE(all_seven_bit(repaint));
 }
@@ -351,7 +504,7 @@ TEST(FrameRendererSevenBit, TheSizeNoticeIsAsciiToo) {
   renderer.set_encoding(GlyphEncoding::SevenBit);
   const std::string notice = renderer.render(TextScreen{}, {}, {60, 20});
   EXPECT_TRUE(all_seven_bit(notice));
-  EXPECT_NE(notice.find("\x1b(BLORAMENU needs a terminal"), std::string::npos);
+  EXPECT_NE(notice.find("\x1b(BLORAMENU needs at least"), std::string::npos);
 }
 
 }  // namespace

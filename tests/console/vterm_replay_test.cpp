@@ -40,7 +40,19 @@ std::string differences_from_notice(const LibvtermTerminal& terminal) {
 }
 
 bool too_small(const LibvtermTerminal& terminal) {
-  return terminal.cols() < TextScreen::cols || terminal.rows() < TextScreen::rows;
+  return terminal.cols() < FrameRenderer::least_cols || terminal.rows() < FrameRenderer::least_rows;
+}
+
+// The glyph libvterm shows for a code in 7-bit output: its ASCII
+// character, or its DEC line.
+std::string seven_bit_glyph(std::uint8_t code) {
+  const SevenBitGlyph g = cp437_seven_bit(code);
+  if (!g.graphics) return std::string(1, g.ch);
+  // libvterm draws the DEC less-equal and greater-equal in their slanted
+  // forms; the rest of the set as a VT100 does.
+  if (g.ch == 'y') return std::string("\u2A7D");
+  if (g.ch == 'z') return std::string("\u2A7E");
+  return testing::dec_graphics_glyph(g.ch);
 }
 
 // The harness itself: what it reads back from libvterm, and how it tells
@@ -132,7 +144,8 @@ class ReplayTerminal final : public TerminalOutput {
                                   : differences_from_model(emulator, program->screen(),
                                                            {program->screen().cursor_row(),
                                                             program->screen().cursor_col(),
-                                                            program->console().cursor_shape()});
+                                                            program->console().cursor_shape()},
+                                                           rules);
     if (!found.empty())
       first_difference = "write " + std::to_string(writes) + ", after " + std::to_string(*waits) +
                          " script actions:\n" + found +
@@ -148,6 +161,7 @@ class ReplayTerminal final : public TerminalOutput {
   }
 
   LibvtermTerminal emulator;
+  testing::MatchRules rules;
   Program* program = nullptr;
   const int* waits = nullptr;
   int writes = 0;
@@ -192,6 +206,7 @@ struct Road {
   std::string command_file = {};
   std::string document = {};
   int cols = 80, rows = 25;
+  ColourDepth depth = ColourDepth::Ansi16;
 };
 
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -223,6 +238,8 @@ TEST_P(VtermReplay, EveryFrameShowsTheModel) {
   }
 
   Program program(Host{replay, fake.keyboard, *files, fake.system, fake.system, fake.system});
+  program.console().set_colour_depth(road.depth);
+  if (road.depth == ColourDepth::Rgb24) replay.rules.colours = testing::MatchRules::Colours::VgaRgb;
   replay.program = &program;
   const auto end = run_program(program).end;
   if (end) program.console().finish(end->cursor_at_console);
@@ -255,6 +272,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Road{"CommandAndTakeBack", "DD\r", "Read the manual"},
                       Road{"CommandThenAPanel", "DDD\rU\r", "products include"},
                       Road{"CommandOnALargerTerminal", "DD\r", "Read the manual", "", "", 100, 30},
+                      // rows 1 to 24 of the screen on the usual default terminal
+                      Road{"ManualPagesOn24Rows", "\rCCQ", "Read the manual", "", "", 80, 24},
+                      Road{"AboutPanelOn24Rows", "U\r", "products include", "", "", 80, 24},
+                      Road{"CommandOn24Rows", "DD\r", "Read the manual", "", "", 80, 24},
+                      // the VGA's own colours in RGB
+                      Road{"ManualPagesInRgb", "\rCCQ", "Read the manual", "", "", 80, 25,
+                           ColourDepth::Rgb24},
+                      Road{"ErrorPanelInRgbOn24Rows", "D\r\r", "Missing", one_document, "", 80,
+                           24, ColourDepth::Rgb24},
                       Road{"ResizedBelowTheScreenAndBack", "D~D", "Read the manual"},
                       Road{"ExitScreen", "UU\r", "VANTOLA Shareware"},
                       Road{"ErrorPanelForAMissingFile", "D\r", "ERROR CODE", one_document},
@@ -341,13 +367,39 @@ void change_at_random(TextScreen& s, std::mt19937& random) {
   }
 }
 
-TEST(VtermReplayRenderer, RandomScreensOneAfterAnother) {
-  std::mt19937 random(14);
+// A way of drawing and a terminal to draw on.
+struct Variant {
+  const char* name;
+  GlyphEncoding encoding;
+  ColourDepth depth;
+  int cols, rows;
+  unsigned seed;
+};
+
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
+
+class VtermRandomScreens : public ::testing::TestWithParam<Variant> {};
+
+// Random screens one after another, each shown cell by cell. 7-bit output
+// goes to a terminal that takes bytes of 0x80 and above as C1 controls, so
+// a stray one would show; each cell must show its ASCII character or its
+// DEC line.
+TEST_P(VtermRandomScreens, EveryFrameShowsTheModel) {
+  const Variant& v = GetParam();
+  std::mt19937 random(v.seed);
   TextScreen s = every_glyph_screen();
   Replay replay;
+  replay.resize(v.cols, v.rows);
+  replay.renderer.set_encoding(v.encoding);
+  replay.renderer.set_colour_depth(v.depth);
+  if (v.encoding == GlyphEncoding::SevenBit) {
+    replay.emulator.set_utf8(false);
+    replay.rules.glyph = seven_bit_glyph;
+  }
+  if (v.depth == ColourDepth::Rgb24) replay.rules.colours = testing::MatchRules::Colours::VgaRgb;
   ASSERT_TRUE(replay.show(s)) << "first frame";
   const CursorShape shapes[] = {CursorShape::Hidden, CursorShape::Underline, CursorShape::Block};
-  for (int frame = 1; frame <= 400; ++frame) {
+  for (int frame = 1; frame <= 300; ++frame) {
     for (int n = std::uniform_int_distribution(0, 6)(random); n > 0; --n)
       change_at_random(s, random);
     // Mostly hidden, as the program is between waits; now and then shown
@@ -357,42 +409,29 @@ TEST(VtermReplayRenderer, RandomScreensOneAfterAnother) {
                             shapes[std::uniform_int_distribution(0, 5)(random) % 3 == 0
                                        ? std::uniform_int_distribution(1, 2)(random)
                                        : 0]};
-    ASSERT_TRUE(replay.show(s, cursor)) << "frame " << frame << " of seed 14";
-  }
-}
-
-// 7-bit output on a terminal that takes bytes of 0x80 and above as C1
-// controls: the same random screens, each cell showing its ASCII character
-// or its DEC line, and the notice.
-TEST(VtermReplayRenderer, SevenBitFramesOnAnEightBitTerminal) {
-  std::mt19937 random(7);
-  TextScreen s = every_glyph_screen();
-  Replay replay;
-  replay.emulator.set_utf8(false);
-  replay.renderer.set_encoding(GlyphEncoding::SevenBit);
-  replay.rules.glyph = [](std::uint8_t code) {
-    const SevenBitGlyph g = cp437_seven_bit(code);
-    if (!g.graphics) return std::string(1, g.ch);
-    // libvterm draws the DEC less-equal and greater-equal in their slanted
-    // forms; the rest of the set as a VT100 does.
-    if (g.ch == 'y') return std::string("\u2A7D");
-    if (g.ch == 'z') return std::string("\u2A7E");
-    return testing::dec_graphics_glyph(g.ch);
-  };
-  ASSERT_TRUE(replay.show(s)) << "first frame";
-  for (int frame = 1; frame <= 200; ++frame) {
-    for (int n = std::uniform_int_distribution(0, 6)(random); n > 0; --n)
-      change_at_random(s, random);
-    ASSERT_TRUE(
-        replay.show(s, {12, 30, frame % 5 == 0 ? CursorShape::Underline : CursorShape::Hidden}))
-        << "frame " << frame << " of seed 7";
+    ASSERT_TRUE(replay.show(s, cursor)) << "frame " << frame << " of seed " << v.seed;
   }
   replay.resize(60, 20);
   EXPECT_TRUE(replay.show(s));
-  replay.resize(80, 25);
+  replay.resize(v.cols, v.rows);
   EXPECT_TRUE(replay.show(s));
   EXPECT_TRUE(replay.emulator.unrecognised().empty()) << replay.emulator.unrecognised().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    VtermReplayRenderer, VtermRandomScreens,
+    ::testing::Values(
+        Variant{"Utf8", GlyphEncoding::Utf8, ColourDepth::Ansi16, 80, 25, 14},
+        Variant{"SevenBitOnAnEightBitTerminal", GlyphEncoding::SevenBit, ColourDepth::Ansi16, 80,
+                25, 7},
+        Variant{"Utf8On24Rows", GlyphEncoding::Utf8, ColourDepth::Ansi16, 80, 24, 24},
+        Variant{"Utf8InRgb", GlyphEncoding::Utf8, ColourDepth::Rgb24, 80, 25, 3},
+        Variant{"SevenBitInRgbOn24Rows", GlyphEncoding::SevenBit, ColourDepth::Rgb24, 80, 24, 5},
+        // Wider and taller: the erases must stay inside the screen.
+        Variant{"Utf8OnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Ansi16, 100, 30, 11},
+        Variant{"SevenBitOnALargerTerminal", GlyphEncoding::SevenBit, ColourDepth::Rgb24, 81, 26,
+                9}),
+    [](const ::testing::TestParamInfo<Variant>& v) { return std::string(v.param.name); });
 
 TEST(VtermReplayRenderer, SizeChangesShowTheNoticeOrTheScreen) {
   const TextScreen s = every_glyph_screen();

@@ -111,11 +111,11 @@ TEST(BreakEndToEnd, SigintAtTheMenuWaitsForTheNextPrompt) {
   ASSERT_TRUE(pid);
   ASSERT_EQ(kill(*pid, SIGINT), 0);
 
-  // Nothing shows and the menu goes on: the next move changes the two names
-  // and nothing else.
+  // Nothing shows and the menu goes on: the next move changes the letters
+  // of the two names ("FIX ERROR" and "*") and nothing else.
   session.send_keys("Down");
   ASSERT_TRUE(wait_menu_on(session, 1));
-  EXPECT_EQ(changed_cells(menu, session.capture()), "10:2-10 11:2-2");
+  EXPECT_EQ(changed_cells(menu, session.capture()), "10:2-4 10:6-10 11:2-2");
   session.send_keys("Up");
   ASSERT_TRUE(wait_menu_on(session, 0));
   EXPECT_FALSE(session.exited());

@@ -30,37 +30,38 @@ bbbbbbbbbbbbbbbbbbk
 bbbbbbbbbbbbbbbbbbk
 bbbbbbbbbbbbbbbbbbk)";
 
+// - is a blank cell, whose foreground and blink cannot be seen.
 constexpr const char* frame_foreground = R"(
-WWWWWWWWWWWWWWWWwww
-wwwwwwwwwwwwwwwwwww
-wWWWWWWWWWwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwwwwwwwWWWwwwwwwww
-wwwwwwwwwwwwwwwwwww
-wwWWWWWWwwwwwwwwwww)";
+----WWWWWWWW-------
+-------------------
+-WWW-WWWWW---------
+-w-----------------
+-w-----------------
+-w-----------------
+-w-----------------
+-w-----------------
+-wwww-wwwwwwww-----
+-wwwww-wwwwwww-----
+-------------------
+---www--W-W--ww----
+--wwwwww-wwwwwwww--
+--WWWWWW--ww-wwww--)";
 
 constexpr const char* frame_blink = R"(
-...................
-...................
-...................
-...................
-...................
-...................
-...................
-...................
-...................
-...................
-...................
-........BBB........
-...................
-..BBBBBB...........)";
+----........-------
+-------------------
+-...-.....---------
+-.-----------------
+-.-----------------
+-.-----------------
+-.-----------------
+-.-----------------
+-....-........-----
+-.....-.......-----
+-------------------
+---...--B-B--..----
+--......-........--
+--BBBBBB--..-....--)";
 
 TEST(MenuEndToEnd, FrameAndHelpBoxCellByCellWithoutACommandFile) {
   TempDir empty;
@@ -101,14 +102,25 @@ TEST(MenuEndToEnd, NamesOfTheSampleCollection) {
 }
 
 // The cells a move of the highlight changes: the name of the slot left and
-// the name of the slot reached, and only in colour.
-std::string name_cells(int slot, int length) {
-  return std::to_string(slot_row(slot)) + ":2-" + std::to_string(1 + length);
+// the name of the slot reached, and only in colour, so only their letters
+// (a blank shows no foreground).
+std::string name_cells(const Screen& s, int slot, int length) {
+  const int row = slot_row(slot);
+  std::string runs;
+  for (int c = 2; c <= 1 + length; ++c) {
+    if (s.at(row, c).blank()) continue;
+    int end = c;
+    while (end < 1 + length && !s.at(row, end + 1).blank()) ++end;
+    runs += (runs.empty() ? "" : " ") + std::to_string(row) + ":" + std::to_string(c) + "-" +
+            std::to_string(end);
+    c = end;
+  }
+  return runs;
 }
 
-std::string move_cells(int from, int to, const std::vector<int>& lengths) {
-  const std::string a = name_cells(from, lengths[static_cast<std::size_t>(from)]);
-  const std::string b = name_cells(to, lengths[static_cast<std::size_t>(to)]);
+std::string move_cells(const Screen& s, int from, int to, const std::vector<int>& lengths) {
+  const std::string a = name_cells(s, from, lengths[static_cast<std::size_t>(from)]);
+  const std::string b = name_cells(s, to, lengths[static_cast<std::size_t>(to)]);
   return from < to ? a + " " + b : b + " " + a;
 }
 
@@ -144,7 +156,7 @@ TEST(MenuEndToEnd, ArrowsMoveTheHighlightRoundTheEightSlots) {
                         after.text_at(slot_row(m.to), 2, lengths[static_cast<std::size_t>(m.to)]),
                         15, 4));
     EXPECT_TRUE(same_text(before, after)) << after.dump();
-    EXPECT_EQ(changed_cells(before, after), move_cells(m.from, m.to, lengths));
+    EXPECT_EQ(changed_cells(before, after), move_cells(after, m.from, m.to, lengths));
     before = after;
   }
 }

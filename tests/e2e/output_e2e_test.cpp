@@ -44,7 +44,7 @@ TEST(OutputEndToEnd, APageOfNineHundredAndSixtyBellsRingsOnce) {
   // The bell comes after the page: nothing of the frame follows it.
   const std::string out = session.output_bytes();
   EXPECT_EQ(out.back(), '\a');
-  EXPECT_LT(out.rfind(" Hit C to continue... "), out.find('\a'));
+  EXPECT_LT(out.rfind("Hit C to continue..."), out.find('\a'));
 
   // The second page rings once more, and the way back to the menu not at all.
   session.send_keys("C");

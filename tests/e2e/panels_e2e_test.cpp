@@ -69,40 +69,41 @@ kbbbrbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbkk
 kbbbrbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbkk
 kbbbrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrbbbbbbbbbbbbbbbbbbbbbbbbkk)";
 
-// W white (15), Y yellow (14), w light grey (7).
+// W white (15), Y yellow (14), w light grey (7); - a blank cell, whose
+// foreground (and blink) cannot be seen.
 constexpr const char* about_foreground = R"(
-wWWWwWWWWYYYYWWwwwwwwwwwwwwwwwwwWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWWWWww
-wWWWwWWWWWWWWWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWYYYYYYYYYYYYYYYWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWYYYYWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww
-wWWWwWYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYWWWWWWWWWWWWWww
-wWWWwwWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWww)";
+------WWWYYYY--wwwwwwww-wwwwwwww------------------------------
+--------------------------------------------------------------
+------WWWWWWWWWWWWWWWWYYYYYYYYY-YYYYYYYY-YYYY-YYYYYYYY--------
+------WWWWWWWWWWWWWWWWYYYYYYY-YYYYY-YYY-YYYYY-YYYYYYYYY-------
+------WWWWWWWWYYYYYYYYYYYYYYYYY-YYYYYYY-YYYYYYY---------------
+----------------------YYYYY-YYYYYYYYY-------------------------
+--------------------------------------------------------------
+------WWWWWWWWWWWW-WW-WWWWWWWW-WWWWWWWWWWWWW------------------
+--------------------------------------------------------------
+------WWWYYYY-------------------------------------------------
+------WW-WWWWWWW-WWWW-----------------------------------------
+------WWWW-WWWWWW-WWW-WWW-------------------------------------
+--------------------------------------------------------------
+------YYYYYYYYYYYY-YYY-YYYYYYYY-YYYYYY-YYY-YYYY---------------
+-------WWW-WWWWWW-WW-WWWWWWWWWWW------------------------------)";
 
 constexpr const char* about_blink = R"(
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-......BBBBBBBB................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-..............................................................
-......BBBBBBBBBBBBBBBBBBBBBBBBBBBBBB..........................)";
+------.......--........-........------------------------------
+--------------------------------------------------------------
+------.........................-........-....-........--------
+------.......................-.....-...-.....-.........-------
+------BBBBBBBB.................-.......-.......---------------
+----------------------.....-.........-------------------------
+--------------------------------------------------------------
+------............-..-........-.............------------------
+--------------------------------------------------------------
+------.......-------------------------------------------------
+------..-.......-....-----------------------------------------
+------....-......-...-...-------------------------------------
+--------------------------------------------------------------
+------............-...-........-......-...-....---------------
+-------BBB-BBBBBB-BB-BBBBBBBBBBB------------------------------)";
 
 // From the menu on slot 0 to the about panel's prompt.
 ::testing::AssertionResult open_about_panel(TmuxSession& session) {
@@ -199,10 +200,11 @@ TEST(PanelsEndToEnd, UnrecognisedKindNoticeFromSlotThree) {
   std::string background, foreground;
   for (int r = 7; r <= 21; ++r) {
     const char bg = r == 13 || r == 16 ? 'r' : r == 15 ? 'b' : 'k';
-    const char fg = r == 13 || r == 16 ? 'W' : r == 15 ? 'Y' : 'w';
     background += "\n" + std::string(11, 'k') + std::string(35, bg) + "k" + std::string(15, 'k');
-    foreground += "\n" + std::string(11, 'w') + std::string(35, fg) + (r == 16 ? "W" : "w") +
-                  std::string(15, 'w');
+    // Only the letters show a foreground.
+    std::string letters = s.text_at(r, 19, 62);
+    for (char& c : letters) c = c == ' ' ? '-' : r == 15 ? 'Y' : 'W';
+    foreground += "\n" + letters;
   }
   EXPECT_TRUE(region_matches(s, 7, 19, bg_letter, background));
   EXPECT_TRUE(region_matches(s, 7, 19, fg_letter, foreground));

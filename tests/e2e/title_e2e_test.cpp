@@ -9,9 +9,9 @@
 namespace loramenu::testing {
 namespace {
 
-// Rows 1 to 5, one character per cell: '.' the blue band (7 on 1), '#' a
-// white letter cell and '%' a brown one (spaces in colour 1, so only the
-// background shows), 'T' the words at the right (15 on 1).
+// Rows 1 to 5, one character per cell: '.' the blue band, '#' a white
+// letter cell and '%' a brown one (spaces, so only the background shows),
+// 'T' the words at the right (15 on 1).
 constexpr const char* banner_picture = R"(
 ..##....##.########..##....##.%%%%%%%%.%%%%%%%%.%%......%%%%%%%%................
 ..##....##.##.....##.####..##....%%....%%....%%.%%......%%....%%..TTTTTTTTT.....
@@ -20,10 +20,8 @@ constexpr const char* banner_picture = R"(
 .....##....##.....##.##....##....%%....%%%%%%%%.%%%%%%%.%%....%%................)";
 
 char banner_cell(const Cell& cell) {
+  if (cell.blank()) return cell.bg == 1 ? '.' : cell.bg == 7 ? '#' : cell.bg == 6 ? '%' : '?';
   if (cell.blink) return '!';
-  if (cell.fg == 7 && cell.bg == 1) return '.';
-  if (cell.fg == 1 && cell.bg == 7) return '#';
-  if (cell.fg == 1 && cell.bg == 6) return '%';
   if (cell.fg == 15 && cell.bg == 1) return 'T';
   return '?';
 }
@@ -47,11 +45,13 @@ bbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
 bbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk
 kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk)";
 
-// The exit screen: '.' a blank cell in 7 on 0, the bar's parts 'V' (15 on 1),
-// 'S' (14 on 1) and 'n' (7 on 1).
+// The exit screen: '.' a blank cell on black, the bar's parts 'V' (15 on
+// 1), 'S' (14 on 1) and 'n' (7 on 1); a blank cell of the bar shows only
+// its blue, '_'.
 char exit_cell(const Cell& cell) {
+  if (cell.blank()) return cell.bg == 0 ? '.' : cell.bg == 1 ? '_' : '?';
   if (cell.blink) return '!';
-  if (cell.fg == 7 && cell.bg == 0) return cell.glyph == " " ? '.' : 'x';
+  if (cell.fg == 7 && cell.bg == 0) return 'x';
   if (cell.fg == 15 && cell.bg == 1) return 'V';
   if (cell.fg == 14 && cell.bg == 1) return 'S';
   if (cell.fg == 7 && cell.bg == 1) return 'n';
@@ -78,8 +78,10 @@ TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
   EXPECT_TRUE(span_is(menu, 23, 19, " ", 7, 0));
   EXPECT_TRUE(picture_matches(menu, 23, Layer::Background,
                               std::string(18, 'r') + "k" + std::string(60, 'w') + "k"));
-  EXPECT_TRUE(picture_matches(menu, 23, Layer::Foreground,
-                              std::string(18, 'W') + "w" + std::string(60, 'k') + "w"));
+  std::string footer_letters;
+  for (int c = 1; c <= 80; ++c)
+    footer_letters += menu.at(23, c).blank() ? '-' : c <= 18 ? 'W' : 'k';
+  EXPECT_TRUE(picture_matches(menu, 23, Layer::Foreground, footer_letters));
   EXPECT_NE(menu.text_at(23, 20, 60).find_first_not_of(' '), std::string::npos)
       << "blank information line\n"
       << menu.dump();
@@ -106,7 +108,9 @@ TEST(TitleEndToEnd, BannerAndFooterThenExitScreen) {
   EXPECT_TRUE(span_is(exit, 1, 10, "Shareware ", 14, 1));
   const std::string notice = exit.text_at(1, 20, 59);
   EXPECT_NE(notice.find_first_not_of(' '), std::string::npos) << "no notice\n" << exit.dump();
-  std::string expected = std::string(9, 'V') + std::string(10, 'S') + std::string(59, 'n') + "..";
+  std::string expected;
+  for (int c = 1; c <= 80; ++c)
+    expected += c > 78 ? '.' : exit.at(1, c).blank() ? '_' : c <= 9 ? 'V' : c <= 19 ? 'S' : 'n';
   for (int r = 2; r <= 25; ++r) expected += "\n" + std::string(80, '.');
   EXPECT_TRUE(picture_matches(exit, 1, exit_cell, expected));
   EXPECT_EQ(exit.cursor_row, 2) << exit.dump();

@@ -147,14 +147,14 @@ struct Running {
   }
 };
 
-// Every cell with its colours, and the cursor: what "the same screen" means.
+// Every cell as a person sees it, and the cursor: what "the same screen"
+// means.
 ::testing::AssertionResult same_screen(const Screen& a, const Screen& b) {
   if (a.cols() != b.cols() || a.rows() != b.rows())
     return ::testing::AssertionFailure() << "sizes differ";
   for (int r = 1; r <= a.rows(); ++r)
     for (int c = 1; c <= a.cols(); ++c) {
-      const Cell &x = a.at(r, c), &y = b.at(r, c);
-      if (x.glyph != y.glyph || x.fg != y.fg || x.bg != y.bg || x.blink != y.blink)
+      if (!same_cell(a.at(r, c), b.at(r, c)))
         return ::testing::AssertionFailure()
                << "row " << r << " column " << c << " differs\nexpected:\n"
                << a.dump() << "actual:\n"
@@ -401,7 +401,7 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, JobControl,
 // ---------------------------------------------------------------------------
 // Resizes
 
-constexpr const char* notice = "LORAMENU needs a terminal of 80 x 25";
+constexpr const char* notice = "LORAMENU needs at least 80 x 24";
 
 bool shows_only_the_notice(const Screen& s) {
   if (s.row_text(1).find(notice) == std::string::npos) return false;
@@ -454,9 +454,9 @@ INSTANTIATE_TEST_SUITE_P(WaysOut, Resize,
                          });
 
 TEST(WaysOut, StartedTooSmallShowsTheNoticeUntilTheTerminalGrows) {
-  Running run(80, 24);
+  Running run(80, 23);
   ASSERT_TRUE(run.session.wait_until(shows_only_the_notice, "the one-line notice"));
-  EXPECT_NE(run.session.capture().row_text(1).find("this one is 80 x 24"), std::string::npos);
+  EXPECT_NE(run.session.capture().row_text(1).find("this one is 80 x 23"), std::string::npos);
   run.session.resize(80, 25);
   ASSERT_TRUE(run.reach(State::Menu));
   run.session.send_keys("Down");
