@@ -737,8 +737,11 @@ ArrowFigures measure_many_arrows(PtyProgram& run) {
     for (int i = 0; i < arrow_batches && f.unread == 0; ++i) {
       const PtyProgram::Flooded flooded = run.flood(batch, 0ms);
       last = std::max(last, flooded.last_output);
-      f.unread = flooded.unwritten / down.size() +
-                 static_cast<std::size_t>(arrow_batches - 1 - i) * arrows_per_batch;
+      // A batch written whole leaves nothing unread; one cut short, the
+      // rest of it and every batch after it.
+      if (flooded.unwritten != 0)
+        f.unread = flooded.unwritten / down.size() +
+                   static_cast<std::size_t>(arrow_batches - 1 - i) * arrows_per_batch;
     }
     if (f.unread != 0) return f;
     last = std::max(last, run.flood("", 500ms).last_output);
