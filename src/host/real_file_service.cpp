@@ -132,11 +132,16 @@ ErrorNumber read_error_number(int error, bool char_device) {
 }
 
 RealFileService::RealFileService(std::string root, LinkPolicy links)
-    : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), links_(links) {
-  // Without the kernel's confined lookup (older kernels, some sandboxes)
-  // a link's target cannot be checked safely, so links are not followed.
-  if (root_ && links_ == LinkPolicy::FollowInside && !open_beneath(root_.get(), ".", O_PATH))
-    links_ = LinkPolicy::Never;
+    : root_(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), links_(links) {}
+
+LinkPolicy RealFileService::link_policy() const {
+  if (links_ == LinkPolicy::FollowInside && !confinement_known_ && root_) {
+    if (open_beneath(root_.get(), ".", O_PATH))
+      confinement_known_ = true;
+    else
+      links_ = LinkPolicy::Never;
+  }
+  return links_;
 }
 
 RealFileService::~RealFileService() {
@@ -146,8 +151,22 @@ RealFileService::~RealFileService() {
 }
 
 Descriptor RealFileService::open_inside(const std::string& relative, int flags) const {
-  if (links_ == LinkPolicy::Never) return open_no_links(root_.get(), relative, flags);
-  return open_beneath(root_.get(), relative.empty() ? "." : relative.c_str(), flags);
+  if (links_ == LinkPolicy::FollowInside) {
+    Descriptor fd = open_beneath(root_.get(), relative.empty() ? "." : relative.c_str(), flags);
+    // Without the kernel's confined lookup (older kernels, some sandboxes)
+    // a link's target cannot be checked safely, so links are not followed.
+    // The first lookup that fails as if the kernel had none tells; no
+    // probe is spent where every lookup works.
+    const int error = errno;
+    if (fd || confinement_known_ ||
+        (error != ENOSYS && error != EPERM && error != E2BIG && error != EINVAL))
+      return fd;
+    if (link_policy() == LinkPolicy::FollowInside) {
+      errno = error;
+      return fd;
+    }
+  }
+  return open_no_links(root_.get(), relative, flags);
 }
 
 std::vector<std::string> RealFileService::list_directory(const std::string& directory) {

@@ -31,7 +31,9 @@ class RealFileService final : public FileService {
   RealFileService(const RealFileService&) = delete;
   RealFileService& operator=(const RealFileService&) = delete;
 
-  LinkPolicy link_policy() const { return links_; }
+  // Whether links are followed: where the kernel cannot confine a lookup
+  // to the start directory, they are not, whatever was asked.
+  LinkPolicy link_policy() const;
 
   std::vector<std::string> list_directory(const std::string& directory) override;
   OpenedFile open(const std::string& path) override;
@@ -66,7 +68,10 @@ class RealFileService final : public FileService {
   void wait_readable(int fd);
 
   Descriptor root_;
-  LinkPolicy links_;
+  // Learnt from the first lookups: the kernel's confined lookup works, or
+  // links are never followed.
+  mutable LinkPolicy links_;
+  mutable bool confinement_known_ = false;
   std::map<int, Handle> handles_;
   ReadHooks hooks_;
 };
