@@ -1,6 +1,7 @@
 // Wires the real host into the program and gives the terminal back on the
 // way out, however the program ends.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -30,9 +31,11 @@ int main(int argc, char** argv) {
   // A check's report has nowhere to go then, however the stream is stood in for.
   const bool no_output = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   // A standard stream that is closed at start must not become the first
-  // file the program opens.
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-    if (fcntl(fd, F_GETFD) < 0) ::open("/dev/null", O_RDWR);
+  // file the program opens. One look tells of all three.
+  pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (::poll(standard, 3, 0) > 0)
+    for (const pollfd& p : standard)
+      if (p.revents & POLLNVAL) ::open("/dev/null", O_RDWR);
 
   const host::StartDirectory start = host::enter_start_directory(command_line.directory);
   if (!start.problem.empty()) {
@@ -51,16 +54,15 @@ int main(int argc, char** argv) {
     return written != 0 ? written : report.status;
   }
 
-  // Before any other thread runs: the locale is read by switching to it.
   const bool utf8 = host::locale_uses_utf8();
-  host::install_signal_handlers();
+  const int signals = host::install_signal_handlers();
   host::RealTerminal terminal;
   if (!terminal.found())
     std::fputs("loramenu: no terminal to draw on; running without a screen\n", stderr);
   Keyboard keyboard;
   const bool redirected = !isatty(STDIN_FILENO);
   keyboard.set_redirected(redirected);
-  host::KeyReader reader(keyboard, terminal, redirected ? STDIN_FILENO : -1);
+  host::KeyReader reader(keyboard, terminal, redirected ? STDIN_FILENO : -1, signals);
   host::RealSystem system(terminal, reader);
   host::RealFileService files(start.path);
 

@@ -27,6 +27,8 @@ void run_command_line(Console& console, ProcessStart& processes, const std::stri
   // The command gets the screen as the program left it, with the cursor
   // shown where it is.
   console.set_cursor_shape(CursorShape::Underline);
+  // That frame and the hand-over go out together.
+  console.terminal().prepare_hand_over();
   console.present();
   const StartResult result = processes.run_program(argv);
   console.set_cursor_shape(CursorShape::Hidden);

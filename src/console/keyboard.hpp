@@ -1,21 +1,20 @@
 // The keyboard as the program sees it: the buffer of typed keys, the two
 // arrow events with their trapping, latch and delivery queue, and the break
-// request. The key reader (host/) feeds it from its own thread the moment
-// keys arrive, one read at a time; the program thread takes keys, and
-// sleeps until something arrives, told why it woke. Nothing here waits for
-// a key or acts on what woke it: the reads that wait, and what the program
-// does before it sleeps and after it wakes, are the program's (control/).
-// Arrow presses that came in one read are paced, and the buffer is
-// bounded: the reader asks for room before it reads. Decoding terminal
-// bytes into keys is the key decoder's job, not this one's.
+// request. The key reader (host/) feeds it one read at a time, at every
+// step and in every wait; the program takes keys, and sleeps until
+// something arrives, told why it woke. Nothing here waits for a key or acts
+// on what woke it: the reads that wait, and what the program does before
+// it sleeps and after it wakes, are the program's (control/), and the
+// sleep itself is the reader's loop. Arrow presses that came in one read
+// are paced, and the buffer is bounded: the reader asks for room before it
+// reads. Decoding terminal bytes into keys is the key decoder's job, not
+// this one's. All of it runs on the program's one thread.
 #pragma once
 
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -38,7 +37,7 @@ enum class Wake {
 
 class Keyboard {
  public:
-  // ---- detector side: any thread ----
+  // ---- detector side: the key reader ----
 
   // The keys of one read of the terminal, in order. A trapped arrow only
   // sets its event's latch. The presses of one read were made at different
@@ -101,10 +100,12 @@ class Keyboard {
   // program that reads redirected input asks for its next byte here.
   std::optional<Wake> arrived();
   // Sleeps until something arrives, and says what. Call it after arrived()
-  // has found nothing. It is the only part that blocks: a loop that polls
-  // the terminal, the signal pipe and the command itself can stand in for
-  // it, feeding the keyboard until arrived() has something.
+  // has found nothing. The sleeper does the sleeping: it is called, and
+  // feeds the keyboard, until something has arrived. Without one nothing
+  // can arrive, and the sleep reports a signal at once.
   Wake sleep();
+  // The loop that polls the terminal, the signals and standard input.
+  void set_sleeper(std::function<void()> sleeper) { sleeper_ = std::move(sleeper); }
 
   // Arrow events. A handler is a menu slot number.
   void bind_arrow_event(ArrowEvent event, int handler);
@@ -124,13 +125,13 @@ class Keyboard {
   // command it runs. The reader asks this.
   bool input_wanted() const;
   // Tells the reader to look again at what it may read: redirected input
-  // is wanted, or the buffer has room again. Called with the keyboard
-  // locked: it must not call back into the keyboard.
+  // is wanted, or the buffer has room again. A reader that asks before
+  // every read needs none. It must not call back into the keyboard.
   void set_reader_hook(std::function<void()> hook);
 
-  // Tests: called instead of sleeping, to make something arrive. When it
-  // returns with nothing arrived, the sleep reports a signal, so that the
-  // program looks at everything that might have woken it.
+  // Tests: called once instead of the sleeper, to make something arrive.
+  // When it returns with nothing arrived, the sleep reports a signal, so
+  // that the program looks at everything that might have woken it.
   void set_idle_hook(std::function<void()> idle);
 
  private:
@@ -141,30 +142,26 @@ class Keyboard {
     bool pending = false;
   };
 
-  using Lock = std::unique_lock<std::mutex>;
-
-  std::optional<ArrowEvent> trapped_arrow(const KeyText& key, const Lock&) const;
+  std::optional<ArrowEvent> trapped_arrow(const KeyText& key) const;
   // A key taken into the keyboard: a trapped arrow latched, any other key
   // buffered (or dropped, when keys come from redirected input).
-  void accept(const KeyText& key, const Lock&);
+  void accept(const KeyText& key);
   // The program has reached a step boundary or a wait: keys held back
   // go on, up to the next trapped arrow, which latches once no latch is
   // set and the keys ahead of it have been taken.
-  void release_held(const Lock&);
-  void note_taken(const Lock&);
-  bool source_has_key(const Lock&) const;
-  bool ended(const Lock&) const;
-  std::optional<KeyText> take(const Lock&);
+  void release_held();
+  void note_taken();
+  bool source_has_key() const;
+  bool ended() const;
+  std::optional<KeyText> take();
   // The oldest key the reads return; keys without a meaning are dropped.
-  std::optional<KeyText> take_meaningful(const Lock&);
+  std::optional<KeyText> take_meaningful();
   // Why a sleeping program would wake now, if it would; the wake-ups that
   // only say so are taken with the answer.
-  std::optional<Wake> take_news(const Lock&);
-  void enqueue_if_ready(ArrowEvent event, const Lock&);
-  void dequeue(ArrowEvent event, const Lock&);
+  std::optional<Wake> take_news();
+  void enqueue_if_ready(ArrowEvent event);
+  void dequeue(ArrowEvent event);
 
-  mutable std::mutex mutex_;
-  std::condition_variable arrived_;
   std::deque<KeyText> buffer_;
   // Keys of a read that wait behind a paced arrow press, in order.
   std::deque<KeyText> held_;
@@ -186,6 +183,7 @@ class Keyboard {
   std::function<void()> reader_hook_;
   std::array<Event, 2> events_{};
   std::deque<ArrowEvent> ready_;
+  std::function<void()> sleeper_;
   std::function<void()> idle_;
 };
 

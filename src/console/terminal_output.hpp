@@ -21,6 +21,9 @@ class TerminalOutput {
   virtual TerminalSize size() const = 0;
   // Goes up by one each time the terminal reports a resize.
   virtual unsigned resize_count() const = 0;
+  // A command is about to be handed the terminal: the frame presented now
+  // may wait to go out with the hand-over, in one write.
+  virtual void prepare_hand_over() {}
 };
 
 }  // namespace loramenu

@@ -1,138 +1,108 @@
 #include "host/key_reader.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "host/signals.hpp"
 
 namespace loramenu::host {
 
-KeyReader::KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd)
-    : keyboard_(keyboard), terminal_(terminal), input_fd_(input_fd) {
-  int ends[2];
-  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wake_read_.reset(ends[0]);
-    wake_write_.reset(ends[1]);
-  }
-}
+namespace {
+// How often a busy program looks in on the terminal and the signals: soon
+// enough for a person or a signal, seldom enough to cost nothing.
+constexpr auto look_interval = std::chrono::milliseconds(5);
+}  // namespace
+
+KeyReader::KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd, int signal_fd)
+    : keyboard_(keyboard), terminal_(terminal), input_fd_(input_fd), signal_fd_(signal_fd) {}
 
 KeyReader::~KeyReader() { stop(); }
 
 void KeyReader::start() {
-  if (thread_.joinable()) return;
-  keyboard_.set_reader_hook([this] { poke(); });
-  thread_ = std::thread([this] { run(); });
+  keyboard_.set_sleeper([this] { wait(); });
+  // The first wait looks soon enough.
+  looked_ = Clock::now();
 }
 
-void KeyReader::poke() {
-  const char byte = 0;
-  [[maybe_unused]] const ssize_t n = ::write(wake_write_.get(), &byte, 1);
-}
-
-void KeyReader::stop() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  poke();
-  if (thread_.joinable()) thread_.join();
-}
-
-void KeyReader::pause() {
-  std::unique_lock lock(mutex_);
-  if (!thread_.joinable()) return;
-  pause_ = true;
-  poke();
-  changed_.wait(lock, [&] { return paused_ || stop_; });
-}
-
-void KeyReader::resume() {
-  {
-    std::lock_guard lock(mutex_);
-    pause_ = false;
-  }
-  poke();
-}
+void KeyReader::stop() { keyboard_.set_sleeper(nullptr); }
 
 void KeyReader::set_child(pid_t child) {
-  child_.store(child);
-  // A request that came as the command started may have found no command
-  // to pass it to yet. Told twice, a command ends as it would once.
-  if (const int signo = termination_.load(); signo != 0 && child != 0) kill(child, signo);
+  if (child == 0) see_to_signals();
+  child_ = child;
+  // A request that came as the command started found no command to pass
+  // it to yet. Told twice, a command ends as it would once.
+  if (termination_ != 0 && child != 0) kill(child, termination_);
 }
 
-unsigned KeyReader::command_news() const {
-  std::lock_guard lock(news_mutex_);
-  return news_count_;
-}
+bool KeyReader::take_stop_request() { return std::exchange(stop_request_, false); }
 
-void KeyReader::wait_for_command_news(unsigned seen) {
-  std::unique_lock lock(news_mutex_);
-  news_.wait(lock, [&] { return news_count_ != seen; });
-}
-
-void KeyReader::tell_command_news() {
-  {
-    std::lock_guard lock(news_mutex_);
-    ++news_count_;
-  }
-  news_.notify_all();
-}
+bool KeyReader::take_continued() { return std::exchange(continued_, false); }
 
 void KeyReader::terminate(int signo) {
   if (signo == SIGHUP) terminal_.note_gone();
-  termination_.store(signo);
-  if (const pid_t child = child_.load(); child != 0) {
-    kill(child, signo);
+  termination_ = signo;
+  if (child_ != 0) {
+    kill(child_, signo);
     // A stopped command would not see the hang-up until continued.
-    if (signo == SIGHUP) kill(child, SIGCONT);
+    if (signo == SIGHUP) kill(child_, SIGCONT);
   }
   keyboard_.wake();
-  tell_command_news();
 }
 
 void KeyReader::handle_signal(int signo) {
+  // Ignored when the program started, as under nohup: ignored still.
+  if (signo != SIGCHLD && ignored_from_start(signo)) return;
   switch (signo) {
-    case SIGINT: keyboard_.break_pressed(); break;
+    case SIGINT:
+      if (child_ == 0) keyboard_.break_pressed();
+      break;
     case SIGWINCH:
       terminal_.note_resize();
       keyboard_.wake(Wake::Resize);
       break;
+    case SIGQUIT:
+      if (child_ != 0) break;
+      [[fallthrough]];
     // Signals whose default would end the program with the terminal left
     // raw end it with the terminal given back instead.
     case SIGTERM:
     case SIGHUP:
-    case SIGQUIT:
     case SIGUSR1:
     case SIGUSR2:
     case SIGALRM: terminate(signo); break;
     case SIGTSTP:
       // While a command runs, it is the command's stop; the wait for it
       // sees the stop and follows.
-      if (child_.load() == 0) {
-        stop_request_.store(true);
+      if (child_ == 0) {
+        stop_request_ = true;
         keyboard_.wake();
       }
       break;
     case SIGCONT:
-      continued_.store(true);
+      continued_ = true;
       terminal_.note_resize();
       keyboard_.wake();
       break;
-    case SIGCHLD: tell_command_news(); break;
-    default: break;
+    default: break;  // SIGCHLD: the wait for the command looks again
   }
+}
+
+void KeyReader::see_to_signals() {
+  int signos[16];
+  const int n = take_signals(signos, 16);
+  for (int i = 0; i < n; ++i) handle_signal(signos[i]);
 }
 
 void KeyReader::read_terminal() {
   char bytes[4096];
   const ssize_t n = ::read(terminal_.fd(), bytes, sizeof bytes);
   if (n > 0) {
+    bytes_at_ = Clock::now();
     // Fed in small slices: the decoder makes room for a key per byte, and a
     // burst of held-down keys fed whole would leave the heap that much
     // larger for good. How the bytes are split does not change the keys,
@@ -162,69 +132,68 @@ void KeyReader::read_input() {
   }
 }
 
-void KeyReader::run() {
-  receive_piped_signals();
-  const int signals = signal_pipe();
-  for (;;) {
-    bool paused;
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_) return;
-      paused = pause_;
-      if (paused != paused_) {
-        paused_ = paused;
-        changed_.notify_all();
-      }
-    }
-    pollfd fds[4];
-    nfds_t count = 0;
-    fds[count++] = {wake_read_.get(), POLLIN, 0};
-    const nfds_t signal_slot = count;
-    if (signals >= 0) fds[count++] = {signals, POLLIN, 0};
-    // The terminal is watched even when it is not read (a command owns it,
-    // or the keyboard is full and the kernel keeps the keys): its going
-    // away is news either way.
-    nfds_t terminal_slot = 99, input_slot = 99;
-    bool reading_terminal = false;
-    if (terminal_.attached()) {
-      reading_terminal = !paused && keyboard_.has_room();
-      terminal_slot = count;
-      fds[count++] = {terminal_.fd(), static_cast<short>(reading_terminal ? POLLIN : 0), 0};
-    }
-    if (!paused && input_fd_ >= 0 && !input_done_ && keyboard_.input_wanted()) {
-      input_slot = count;
-      fds[count++] = {input_fd_, POLLIN, 0};
-    }
-    // A lone ESC is told from the start of a sequence by the silence after
-    // it. While the keyboard is full the rest of a sequence waits unread in
-    // the kernel: that is no silence.
-    const bool held_back = !paused && terminal_slot < count && !reading_terminal;
-    const int timeout = decoder_.waiting() && !held_back ? KeyDecoder::escape_timeout_ms : -1;
-    const int ready = ::poll(fds, count, timeout);
-    if (ready < 0) continue;
-    if (ready == 0) {
-      keyboard_.keys_read(decoder_.flush(), true);
-      continue;
-    }
-    if (fds[0].revents) {
-      char drain[64];
-      while (::read(wake_read_.get(), drain, sizeof drain) > 0) {
-      }
-    }
-    if (signal_slot < count && fds[signal_slot].revents) {
-      unsigned char signos[64];
-      ssize_t n;
-      while ((n = ::read(signals, signos, sizeof signos)) > 0)
-        for (ssize_t i = 0; i < n; ++i) handle_signal(signos[i]);
-    }
-    if (terminal_slot < count && fds[terminal_slot].revents) {
-      if (reading_terminal)
-        read_terminal();
-      else if (fds[terminal_slot].revents & (POLLHUP | POLLERR | POLLNVAL))
-        terminate(SIGHUP);
-    }
-    if (input_slot < count && fds[input_slot].revents) read_input();
+void KeyReader::look() {
+  if (Clock::now() - looked_ >= look_interval) poll_once(0);
+}
+
+void KeyReader::look_now() { poll_once(0); }
+
+void KeyReader::wait(int timeout_ms) { poll_once(timeout_ms); }
+
+void KeyReader::poll_once(int timeout_ms) {
+  pollfd fds[3];
+  nfds_t count = 0;
+  constexpr nfds_t none = 3;
+  nfds_t signal_slot = none, terminal_slot = none, input_slot = none;
+  if (signal_fd_ >= 0) {
+    signal_slot = count;
+    fds[count++] = {signal_fd_, POLLIN, 0};
   }
+  // The terminal is watched even when it is not read (a command owns it,
+  // or the keyboard is full and the kernel keeps the keys): its going away
+  // is news either way.
+  bool reading_terminal = false;
+  if (terminal_.attached()) {
+    reading_terminal = !paused_ && keyboard_.has_room();
+    terminal_slot = count;
+    fds[count++] = {terminal_.fd(), static_cast<short>(reading_terminal ? POLLIN : 0), 0};
+  }
+  if (!paused_ && input_fd_ >= 0 && !input_done_ && keyboard_.input_wanted()) {
+    input_slot = count;
+    fds[count++] = {input_fd_, POLLIN, 0};
+  }
+  // A lone ESC is told from the start of a sequence by the silence after
+  // it. While the keyboard is full the rest of a sequence waits unread in
+  // the kernel: that is no silence.
+  const bool escape_pending = reading_terminal && decoder_.waiting();
+  bool silent_long_enough = false;
+  if (escape_pending) {
+    const auto quiet = Clock::now() - bytes_at_;
+    const auto left = std::chrono::milliseconds(KeyDecoder::escape_timeout_ms) - quiet;
+    const int left_ms = static_cast<int>(
+        std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+    if (timeout_ms < 0 || left_ms <= timeout_ms) {
+      timeout_ms = left_ms;
+      silent_long_enough = true;
+    }
+  }
+  const int ready = ::poll(fds, count, timeout_ms);
+  looked_ = Clock::now();
+  if (ready < 0) return;  // a signal came: the next look sees it
+  if (ready == 0) {
+    if (silent_long_enough) keyboard_.keys_read(decoder_.flush(), true);
+    return;
+  }
+  // Keys before signals: what was typed before a break request is in the
+  // buffer when the request is acted on.
+  if (terminal_slot != none && fds[terminal_slot].revents) {
+    if (reading_terminal)
+      read_terminal();
+    else if (fds[terminal_slot].revents & (POLLHUP | POLLERR | POLLNVAL))
+      terminate(SIGHUP);
+  }
+  if (input_slot != none && fds[input_slot].revents) read_input();
+  if (signal_slot != none && fds[signal_slot].revents) see_to_signals();
 }
 
 }  // namespace loramenu::host

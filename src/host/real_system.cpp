@@ -8,7 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
+#include <optional>
 
 #include "host/signals.hpp"
 
@@ -41,8 +41,6 @@ std::vector<std::string> RealSystem::environment() const {
   return entries;
 }
 
-void RealSystem::pause() { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }
-
 namespace {
 
 // While the command runs the program ignores interrupt and quit signals,
@@ -61,6 +59,8 @@ class SignalsIgnored {
     sigaction(SIGINT, &int_, nullptr);
     sigaction(SIGQUIT, &quit_, nullptr);
   }
+  SignalsIgnored(const SignalsIgnored&) = delete;
+  SignalsIgnored& operator=(const SignalsIgnored&) = delete;
 
  private:
   struct sigaction int_ {};
@@ -68,6 +68,17 @@ class SignalsIgnored {
 };
 
 }  // namespace
+
+void RealSystem::pause() {
+  // Keys typed meanwhile are read, as they come, for the flush that
+  // follows; a request to end the program cuts it short.
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(200);
+  for (auto now = Clock::now(); now < until && reader_.termination_signal() == 0;
+       now = Clock::now())
+    reader_.wait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+}
 
 namespace {
 
@@ -83,8 +94,11 @@ void stop_like_a_job(RealTerminal& terminal) {
 }  // namespace
 
 void RealSystem::handle_pending_signals() {
+  reader_.look();
   if (reader_.take_stop_request()) {
     stop_like_a_job(terminal_);
+    // The continue that ended our own stop is no news.
+    reader_.look_now();
     reader_.take_continued();
   }
   // Continued after a stop from outside: the terminal may have been changed
@@ -115,9 +129,8 @@ class SpawnAttributes {
 
 bool RealSystem::wait_for_command(pid_t child, pid_t job) {
   for (;;) {
-    // Looked at before the wait, so that news that comes in between is not
-    // slept through.
-    const unsigned seen = reader_.command_news();
+    // The end of a command waits as a signal until it is read, so one that
+    // comes between this look and the wait below is not slept through.
     int status = 0;
     const pid_t done = waitpid(child, &status, WNOHANG | WUNTRACED);
     if (done < 0 && errno == EINTR) continue;
@@ -142,14 +155,15 @@ bool RealSystem::wait_for_command(pid_t child, pid_t job) {
     // A hang-up has been passed on to the command; one that ignores it
     // would keep the program waiting for ever, its terminal gone.
     if (reader_.termination_signal() == SIGHUP) return false;
-    reader_.wait_for_command_news(seen);
+    reader_.wait();
   }
 }
 
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
-  // From before the terminal is given back until after it is taken again,
+  keep_command_ends();
+  // From before the terminal is given back until the command has ended,
   // the interrupt and quit keys belong to the command.
-  SignalsIgnored ignored;
+  std::optional<SignalsIgnored> ignored(std::in_place);
   reader_.pause();
   terminal_.hand_to_command();
 
@@ -179,6 +193,7 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   pid_t child = 0;
   const int rc = posix_spawn(&child, args[0], nullptr, attr.get(), args.data(), environ);
   if (rc != 0) {
+    ignored.reset();
     terminal_.take_back();
     reader_.resume();
     return (rc == ENOMEM || rc == EAGAIN) ? StartResult::NoMemory : StartResult::Failed;
@@ -190,6 +205,9 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   }
   reader_.set_child(job > 0 ? -job : child);
   const bool ended = wait_for_command(child, job);
+  // Blocked, an interrupt that came while they were ignored still waits to
+  // be read: the reader drops it with the command's other signals.
+  ignored.reset();
   reader_.set_child(0);
   note_command_group(0);
   if (job > 0) terminal_.give_foreground(getpgrp());

@@ -1,7 +1,7 @@
 // The real operating system behind the program's System, ProcessStart and
 // JobControl: standard output, the environment, commands started with the
 // terminal handed over to them and taken back afterwards, and the stops and
-// ends that the key reader's thread has seen signalled.
+// ends that the key reader has seen signalled.
 #pragma once
 
 #include <sys/types.h>

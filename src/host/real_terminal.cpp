@@ -19,12 +19,14 @@ namespace {
 // Kept outside the object so that a signal handler can reach them.
 int saved_fd = -1;
 termios saved_settings{};
-std::atomic<bool> settings_saved{false};
+bool settings_saved = false;
 // Read by the crash handler: plain flags, which a handler may read
 // whatever it interrupted.
 volatile std::sig_atomic_t settings_changed = 0;
 // The foreground is a command's: a way out must take it back first.
 volatile std::sig_atomic_t foreground_away = 0;
+// A command has run, and the modes it may have left are not reset yet.
+volatile std::sig_atomic_t modes_owed = 0;
 
 // Shown cursor with the terminal's own shape, colours reset.
 constexpr char restore_sequence[] = "\x1b[0m\x1b[0 q\x1b[?25h";
@@ -72,12 +74,16 @@ class TtouHeldOff {
   sigset_t old_;
 };
 
-int set_settings(int fd, const termios& settings) {
-  const TtouHeldOff held_off;
+int apply_settings(int fd, const termios& settings) {
   int rc;
   do rc = tcsetattr(fd, TCSADRAIN, &settings);
   while (rc < 0 && errno == EINTR);
   return rc;
+}
+
+int set_settings(int fd, const termios& settings) {
+  const TtouHeldOff held_off;
+  return apply_settings(fd, settings);
 }
 
 void clear_nonblocking(int fd) {
@@ -124,7 +130,7 @@ RealTerminal::RealTerminal() {
   fd_.reset(open_terminal(controlling_));
   if (fd_ && tcgetattr(fd(), &saved_settings) == 0) {
     saved_fd = fd();
-    settings_saved.store(true);
+    settings_saved = true;
   }
 }
 
@@ -136,35 +142,35 @@ RealTerminal::~RealTerminal() {
 
 void RealTerminal::write(std::string_view bytes) {
   if (!attached()) return;
+  if (holding_) {
+    held_ += bytes;
+    return;
+  }
+  if (owed_.empty()) {
+    write_all(fd(), bytes.data(), bytes.size());
+    return;
+  }
+  owed_ += bytes;
+  write_now(owed_);
+  owed_.clear();
+  modes_owed = 0;
+}
+
+void RealTerminal::write_now(std::string_view bytes) {
   write_all(fd(), bytes.data(), bytes.size());
 }
 
 TerminalSize RealTerminal::size() const {
+  if (size_known_) return size_;
   winsize ws{};
   if (!fd_ || ioctl(fd(), TIOCGWINSZ, &ws) != 0) return {};
-  return {ws.ws_col, ws.ws_row};
+  size_ = {ws.ws_col, ws.ws_row};
+  size_known_ = true;
+  return size_;
 }
-
-namespace {
-
-// Started in the background, the program waits to be brought to the
-// foreground before it takes the terminal, as job control expects.
-void wait_for_foreground(int fd) {
-  for (;;) {
-    const pid_t foreground = tcgetpgrp(fd);
-    if (foreground < 0 || foreground == getpgrp()) return;
-    struct sigaction current {};
-    sigaction(SIGTTOU, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) return;
-    kill(0, SIGTTOU);
-  }
-}
-
-}  // namespace
 
 void RealTerminal::take_over() {
-  if (!fd_ || !settings_saved.load()) return;
-  if (controlling_) wait_for_foreground(fd());
+  if (!fd_ || !settings_saved) return;
   termios raw = saved_settings;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -173,44 +179,60 @@ void RealTerminal::take_over() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   clear_nonblocking(fd());
-  set_settings(fd(), raw);
+  // Not held off: from the background, the kernel stops the program here
+  // (SIGTTOU) until the shell brings it to the foreground, and then makes
+  // the change.
+  apply_settings(fd(), raw);
   settings_changed = 1;
   raw_ = true;
-  write("\x1b[?25l");
+  // Hidden from the first frame on, in the same write.
+  if (owed_.empty()) owed_ = "\x1b[?25l";
 }
 
 void RealTerminal::give_back() {
+  holding_ = false;
   if (!raw_) return;
   raw_ = false;
   if (!fd_) return;
-  write_all(fd(), restore_sequence, sizeof restore_sequence - 1);
+  // Also after a hang-up: a hang-up sent by hand leaves the terminal there.
+  write_now(owed_ + held_ + restore_sequence);
+  owed_.clear();
+  held_.clear();
+  modes_owed = 0;
   clear_nonblocking_everywhere(fd());
-  if (settings_saved.load()) set_settings(fd(), saved_settings);
+  if (settings_saved) set_settings(fd(), saved_settings);
   settings_changed = 0;
 }
 
 void RealTerminal::hand_to_command() {
-  if (!raw_) return;
+  holding_ = false;
+  std::string bytes = std::move(held_);
+  held_.clear();
+  if (raw_) bytes += "\x1b[0m\x1b[?25h";
+  if (attached() && !bytes.empty()) write_now(owed_ + bytes);
+  owed_.clear();
+  if (!raw_ || !fd_) return;
   raw_ = false;
-  if (!fd_) return;
-  constexpr char sequence[] = "\x1b[0m\x1b[?25h";
-  write_all(fd(), sequence, sizeof sequence - 1);
   clear_nonblocking_everywhere(fd());
-  if (settings_saved.load()) set_settings(fd(), saved_settings);
+  // The program has the foreground here: no stop to hold off.
+  if (settings_saved) apply_settings(fd(), saved_settings);
 }
 
 void RealTerminal::take_back() {
   if (!fd_) return;
   clear_nonblocking_everywhere(fd());
   take_over();
-  write_all(fd(), reset_modes_sequence, sizeof reset_modes_sequence - 1);
+  owed_ = reset_modes_sequence;
+  modes_owed = 1;
+  // A resize while the command had the terminal was the command's news.
+  size_known_ = false;
 }
 
 void RealTerminal::give_back_from_command() {
   if (!fd_) return;
   write_all(fd(), restore_sequence, sizeof restore_sequence - 1);
   clear_nonblocking_everywhere(fd());
-  if (settings_saved.load()) set_settings(fd(), saved_settings);
+  if (settings_saved) set_settings(fd(), saved_settings);
   settings_changed = 0;
 }
 
@@ -238,6 +260,8 @@ LORAMENU_CRASH_PATH void RealTerminal::emergency_restore() {
     syscall(SYS_ioctl, saved_fd, TIOCSPGRP, &own);
   }
   if (settings_changed == 0) return;
+  if (modes_owed != 0)
+    syscall(SYS_write, saved_fd, reset_modes_sequence, sizeof reset_modes_sequence - 1);
   syscall(SYS_write, saved_fd, restore_sequence, sizeof restore_sequence - 1);
   tcsetattr(saved_fd, TCSANOW, &saved_settings);
 }

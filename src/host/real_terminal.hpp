@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-#include <atomic>
+#include <string>
 #include <string_view>
 
 #include "console/terminal_output.hpp"
@@ -28,10 +28,15 @@ class RealTerminal final : public TerminalOutput {
   RealTerminal(const RealTerminal&) = delete;
   RealTerminal& operator=(const RealTerminal&) = delete;
 
-  bool attached() const override { return fd_ && !gone_.load(); }
+  bool attached() const override { return fd_ && !gone_; }
+  // In one write with what the last take-over or take-back still owes the
+  // terminal; held back instead, once a hand-over has been prepared.
   void write(std::string_view bytes) override;
+  // As last asked of the terminal: asked again after a resize, a stop or a
+  // command, the only times it can change unseen.
   TerminalSize size() const override;
-  unsigned resize_count() const override { return resizes_.load(); }
+  unsigned resize_count() const override { return resizes_; }
+  void prepare_hand_over() override { holding_ = true; }
 
   int fd() const { return fd_.get(); }
   // No terminal at all was found: the program runs headless.
@@ -39,21 +44,28 @@ class RealTerminal final : public TerminalOutput {
   // The terminal is the program's controlling terminal, so job control
   // applies: a foreground process group, stops for background access.
   bool controlling() const { return controlling_; }
-  void note_resize() { resizes_.fetch_add(1); }
+  void note_resize() {
+    ++resizes_;
+    size_known_ = false;
+  }
   // The terminal has gone away (a hang-up, or it answers only with errors).
-  void note_gone() { gone_.store(true); }
-  bool gone() const { return gone_.load(); }
+  void note_gone() { gone_ = true; }
+  bool gone() const { return gone_; }
 
-  // Raw mode, cursor hidden, the screen cleared once.
+  // Raw mode, and the cursor hidden with the first frame. Started in the
+  // background, the program is stopped here until it is in the foreground,
+  // as job control expects.
   void take_over();
   // The settings found at start, the cursor shown with its default shape,
   // colours reset. Done at most once per take-over.
   void give_back();
-  // Before a command: the settings found at start and the colours reset,
-  // the cursor shown in the shape the program gave it.
+  // Before a command: the frame held since prepare_hand_over() goes out
+  // with the colours reset and the cursor shown, in the shape the program
+  // gave it, in one write; then the settings found at start.
   void hand_to_command();
-  // After a command: raw mode again, and every mode a command may have left
-  // behind put back to what the program draws with.
+  // After a command: raw mode again; every mode a command may have left
+  // behind is put back to what the program draws with by the first frame
+  // that follows, in the same write.
   void take_back();
   // The program leaves while the command still runs (a hang-up it
   // ignores): the settings found at start and a visible cursor once more,
@@ -69,11 +81,21 @@ class RealTerminal final : public TerminalOutput {
   LORAMENU_CRASH_PATH static void emergency_restore();
 
  private:
+  void write_now(std::string_view bytes);
+
   Descriptor fd_;
   bool controlling_ = false;
   bool raw_ = false;
-  std::atomic<bool> gone_{false};
-  std::atomic<unsigned> resizes_{0};
+  bool gone_ = false;
+  unsigned resizes_ = 0;
+  mutable TerminalSize size_{};
+  mutable bool size_known_ = false;
+  // Owed to the terminal before the next frame: the cursor hidden, the
+  // modes a command may have changed put back.
+  std::string owed_;
+  // A hand-over is prepared: frames wait in held_ to go out with it.
+  bool holding_ = false;
+  std::string held_;
 };
 
 }  // namespace loramenu::host

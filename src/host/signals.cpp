@@ -1,7 +1,7 @@
 #include "host/signals.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,17 +14,10 @@ namespace loramenu::host {
 
 namespace {
 
-int pipe_fds[2] = {-1, -1};
+int signal_fd = -1;
 // Lock-free, so that the crash handler may read it.
 std::atomic<pid_t> command_group{0};
 static_assert(std::atomic<pid_t>::is_always_lock_free);
-
-void on_signal(int signo) {
-  const int saved_errno = errno;
-  const unsigned char byte = static_cast<unsigned char>(signo);
-  [[maybe_unused]] const ssize_t n = ::write(pipe_fds[1], &byte, 1);
-  errno = saved_errno;
-}
 
 // Touches nothing but the kernel: what the crash interrupted (a lock, a
 // sanitizer's runtime) may be in any state. The signal's action is back at
@@ -40,55 +33,59 @@ LORAMENU_CRASH_PATH void on_crash(int signo) {
   syscall(SYS_tgkill, syscall(SYS_getpid), syscall(SYS_gettid), signo);
 }
 
-void catch_signal(int signo, void (*handler)(int), int flags) {
-  struct sigaction old {};
-  sigaction(signo, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = flags;
-  sigaction(signo, &action, nullptr);
-}
-
-constexpr int piped_signals[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
-                                 SIGUSR2, SIGALRM,  SIGTSTP, SIGCONT, SIGCHLD};
-
-sigset_t piped_set() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signo : piped_signals) sigaddset(&set, signo);
-  return set;
-}
+// What the program acts on: the break, a resize, the ends that must give
+// the terminal back first, job control and the end of a command.
+constexpr int read_signals[] = {SIGINT,  SIGWINCH, SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,
+                                SIGUSR2, SIGALRM,  SIGTSTP, SIGCONT, SIGCHLD};
 
 }  // namespace
 
 int install_signal_handlers() {
-  if (pipe_fds[0] >= 0) return pipe_fds[0];
-  if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
-  // Only the pipe's reader takes them. Left to land on any thread, one
-  // could wait unhandled on a thread deep in a system call (a thread
-  // sanitizer holds a signal back until its thread leaves such a call),
-  // such as the program's own while it waits for a command.
-  const sigset_t piped = piped_set();
-  pthread_sigmask(SIG_BLOCK, &piped, nullptr);
-  // The end of a command wakes the wait for it. Taken even when it came
-  // ignored: ignored, the kernel would reap the command by itself and the
-  // wait could not tell when it ended.
-  signal(SIGCHLD, SIG_DFL);
-  for (int signo : piped_signals) catch_signal(signo, on_signal, SA_RESTART);
-  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-    catch_signal(signo, on_crash, SA_RESETHAND);
-  // A write to a terminal that has gone away must not kill us silently.
-  signal(SIGPIPE, SIG_IGN);
-  return pipe_fds[0];
+  if (signal_fd >= 0) return signal_fd;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signo : read_signals) sigaddset(&set, signo);
+  signal_fd = signalfd(-1, &set, SFD_NONBLOCK | SFD_CLOEXEC);
+  // Blocked, a signal waits for the loop to read it, whatever the program
+  // is doing. A write to a terminal or pipe that has gone away must not
+  // kill us silently: blocked, it fails with EPIPE instead.
+  if (signal_fd < 0) sigemptyset(&set);
+  sigaddset(&set, SIGPIPE);
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+  struct sigaction crash {};
+  crash.sa_handler = on_crash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (int signo : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(signo, &crash, nullptr);
+  return signal_fd;
 }
 
-int signal_pipe() { return pipe_fds[0]; }
+int take_signals(int* signos, int room) {
+  if (signal_fd < 0 || room <= 0) return 0;
+  constexpr int batch = 16;
+  signalfd_siginfo infos[batch];
+  const int want = room < batch ? room : batch;
+  ssize_t n;
+  do n = ::read(signal_fd, infos, sizeof infos[0] * static_cast<std::size_t>(want));
+  while (n < 0 && errno == EINTR);
+  if (n <= 0) return 0;
+  const int count = static_cast<int>(static_cast<std::size_t>(n) / sizeof infos[0]);
+  for (int i = 0; i < count; ++i) signos[i] = static_cast<int>(infos[i].ssi_signo);
+  return count;
+}
 
-void receive_piped_signals() {
-  const sigset_t piped = piped_set();
-  pthread_sigmask(SIG_UNBLOCK, &piped, nullptr);
+bool ignored_from_start(int signo) {
+  struct sigaction current {};
+  return sigaction(signo, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+void keep_command_ends() {
+  static bool kept = false;
+  if (kept) return;
+  kept = true;
+  // Ignored, the kernel would reap a command by itself and the wait could
+  // not tell when it ended.
+  if (ignored_from_start(SIGCHLD)) signal(SIGCHLD, SIG_DFL);
 }
 
 void note_command_group(pid_t group) { command_group.store(group); }
@@ -98,7 +95,7 @@ void end_by_signal(int signo) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signo);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signo);
   // A signal whose default is not to end the program.
   _exit(128 + signo);

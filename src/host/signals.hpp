@@ -1,25 +1,32 @@
-// Signals reach the program through a pipe: each handler only writes the
-// signal's number to it (keeping errno), and the key reader's thread reads
-// it and acts. Crash signals give the terminal back, hang up a command
-// that runs, and end the program by the same signal.
+// Signals as data: the ones the program acts on are blocked and read from
+// a descriptor (a signalfd) by the key reader's loop, between steps and in
+// every wait, so no handler runs in the middle of the program's work. Crash
+// signals keep a handler: it gives the terminal back, hangs up a command
+// that runs, and ends the program by the same signal.
 #pragma once
 
 #include <sys/types.h>
 
 namespace loramenu::host {
 
-// Installs the handlers; returns the descriptor to read signal numbers
-// from. Signals that arrive ignored (as under nohup) stay ignored. Call it
-// before any thread starts: it blocks the piped signals in the calling
-// thread, and every thread started later inherits that.
+// Blocks the signals the program reads and installs the crash handlers;
+// returns the descriptor to read signals from, or -1 where the system has
+// none (the signals then keep their default actions). A write to a reader
+// that has gone away fails with EPIPE instead of ending the program.
 int install_signal_handlers();
 
-// The read end of the signal pipe, or -1 before installation.
-int signal_pipe();
+// The signals that have come, as many as fit, in one read of the
+// descriptor; none when none waits. Never waits itself.
+int take_signals(int* signos, int room);
 
-// The thread that reads the pipe takes the piped signals itself, so that
-// each is handled at once wherever the other threads are blocked.
-void receive_piped_signals();
+// A signal the program was started with ignored (as under nohup) stays
+// ignored: what comes of it is dropped. Its disposition is never changed,
+// so it is asked only when one comes.
+bool ignored_from_start(int signo);
+
+// Before the first command: a child's end must be waitable, which it is
+// not when the program was started with SIGCHLD ignored.
+void keep_command_ends();
 
 // The process group of the command that runs, or 0: a crash hangs it up,
 // since the program that waits for it is gone.

@@ -30,12 +30,17 @@ std::optional<WaitReading> reading_from_environment() {
 const std::optional<WaitReading> environment_reading = reading_from_environment();
 std::optional<WaitReading> forced_reading;
 
-bool futex_call(long number) {
+// The program waits for input in one poll over the terminal, the signals
+// and standard input.
+bool poll_call(long number) {
   // A 32-bit build waits in the time64 call on a new enough libc.
-#ifdef SYS_futex_time64
-  if (number == SYS_futex_time64) return true;
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
 #endif
-  return number == SYS_futex;
+#ifdef SYS_ppoll_time64
+  if (number == SYS_ppoll_time64) return true;
+#endif
+  return number == SYS_ppoll;
 }
 
 // The main thread's current system call: -1 while it runs, nothing when
@@ -98,14 +103,14 @@ ThreadLook look_at(pid_t pid, WaitReading reading) {
   switch (reading) {
     case WaitReading::SystemCall: {
       const std::optional<long> call = main_thread_syscall(pid);
-      look.asleep_in_wait = call && futex_call(*call);
+      look.asleep_in_wait = call && poll_call(*call);
       look.where = "system call " + (call ? std::to_string(*call) : std::string("unreadable"));
       break;
     }
     case WaitReading::KernelFunction: {
       const std::string wchan = main_thread_wchan(pid);
       look.asleep_in_wait =
-          main_thread_state(pid) == 'S' && wchan.find("futex") != std::string::npos;
+          main_thread_state(pid) == 'S' && wchan.find("poll") != std::string::npos;
       look.where = "state " + std::string(1, main_thread_state(pid)) + " in " +
                    (wchan.empty() ? std::string("?") : wchan);
       break;

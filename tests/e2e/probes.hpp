@@ -23,12 +23,12 @@ namespace loramenu::testing {
 // Voluntary context switches of the main thread: it goes up each time the
 // thread blocks, so a change after a key says the key was taken.
 long main_thread_switches(pid_t pid);
-// The main thread sleeps in a futex (the keyboard's condition) and stays
-// there across two looks: the program waits for input and has drawn.
-// The futex is seen in the thread's current system call where /proc shows
-// it (that needs the right to trace the process), else in the kernel
-// function it sleeps in; where neither can be read, any sleep with no run
-// time and no switch between the two looks counts.
+// The main thread sleeps in a poll (the key reader's wait) and stays there
+// across two looks: the program waits for input and has drawn. The poll
+// is seen in the thread's current system call where /proc shows it (that
+// needs the right to trace the process), else in the kernel function it
+// sleeps in; where neither can be read, any sleep with no run time and no
+// switch between the two looks counts.
 ::testing::AssertionResult wait_until_waiting(pid_t pid, Timeout timeout = default_timeout);
 // After a key: the main thread has woken (its switch count moved past
 // `switches`) and waits again.
