@@ -1,6 +1,7 @@
 #include "commands/input_files.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -196,10 +197,12 @@ std::string InputFiles::look_ahead(int channel, std::size_t most) {
     std::string bytes(file.buffer.begin() + static_cast<std::ptrdiff_t>(file.pos),
                       file.buffer.begin() + static_cast<std::ptrdiff_t>(file.fill));
     if (bytes.size() < most) {
-      // The service looks beyond what the buffer holds.
-      std::vector<std::uint8_t> more(most - bytes.size());
-      more.resize(service_.peek(file.handle, more));
-      bytes.append(more.begin(), more.end());
+      // The service looks beyond what the buffer holds. Not cleared: only
+      // what the look fills is touched.
+      const std::size_t room = most - bytes.size();
+      const auto more = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+      const std::size_t got = service_.peek(file.handle, std::span(more.get(), room));
+      bytes.append(more.get(), more.get() + got);
     }
     bytes.resize(std::min({bytes.size(), most, bytes.find(static_cast<char>(ctrl_z))}));
     return bytes;

@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <locale.h>
 #include <string>
 
 namespace loramenu::host {
@@ -17,13 +18,15 @@ bool codeset_is_utf8(std::string_view codeset) {
 }
 
 bool locale_uses_utf8() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string saved = current ? current : "C";
-  const bool utf8 =
-      std::setlocale(LC_CTYPE, "") != nullptr && codeset_is_utf8(nl_langinfo(CODESET));
-  // Back to what it was: case folding and character tests elsewhere must
-  // not start to treat bytes of 0x80 and above as letters.
-  std::setlocale(LC_CTYPE, saved.c_str());
+  // The locale setlocale(LC_CTYPE, "") would switch to, found by the same
+  // rules but never switched to: case folding and character tests elsewhere
+  // must not start to treat bytes of 0x80 and above as letters. Freed, it
+  // lets go of the locale file it mapped (128 KiB of a UTF-8 LC_CTYPE);
+  // the C library keeps only its table of character sets.
+  const locale_t environment = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+  if (environment == static_cast<locale_t>(0)) return false;
+  const bool utf8 = codeset_is_utf8(nl_langinfo_l(CODESET, environment));
+  freelocale(environment);
   return utf8;
 }
 

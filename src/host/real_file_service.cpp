@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <vector>
@@ -223,7 +224,10 @@ OpenedFile RealFileService::open(const std::string& path) {
     handle.terminal = true;
   }
   try {
-    if (S_ISREG(st.st_mode)) handle.block.resize(block_size);
+    // Not cleared: only the pages that reads fill are ever touched, so a
+    // short file costs a page of memory, not the whole block.
+    if (S_ISREG(st.st_mode))
+      handle.block = std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
     handles_[fd] = std::move(handle);
   } catch (const std::bad_alloc&) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
@@ -268,13 +272,14 @@ RealFileService::Handle& RealFileService::handle_of(int handle) {
 std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
   if (hooks_.each_read) hooks_.each_read();
   Handle& file = handle_of(handle);
-  if (file.block.empty()) return read_system(handle, into, file.char_device);
+  if (!file.block) return read_system(handle, into, file.char_device);
   if (file.block_pos == file.block_fill) {
     file.block_pos = 0;
-    file.block_fill = file.ended ? 0 : read_system(handle, file.block, false);
+    file.block_fill =
+        file.ended ? 0 : read_system(handle, std::span(file.block.get(), block_size), false);
   }
   const std::size_t n = std::min(into.size(), file.block_fill - file.block_pos);
-  std::memcpy(into.data(), file.block.data() + file.block_pos, n);
+  std::memcpy(into.data(), file.block.get() + file.block_pos, n);
   file.block_pos += n;
   return n;
 }
@@ -282,24 +287,24 @@ std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
 std::size_t RealFileService::peek(int handle, std::span<std::uint8_t> into) {
   if (hooks_.each_read) hooks_.each_read();
   Handle& file = handle_of(handle);
-  if (file.block.empty()) return 0;
-  const std::size_t want = std::min(into.size(), file.block.size());
+  if (!file.block) return 0;
+  const std::size_t want = std::min(into.size(), block_size);
   if (file.block_fill - file.block_pos < want && file.block_pos > 0) {
     // What is left moves to the front, so that the block can take the rest.
-    std::memmove(file.block.data(), file.block.data() + file.block_pos,
+    std::memmove(file.block.get(), file.block.get() + file.block_pos,
                  file.block_fill - file.block_pos);
     file.block_fill -= file.block_pos;
     file.block_pos = 0;
   }
   // A read may give less than asked without the file having ended.
   while (file.block_fill < want && !file.ended) {
-    const std::size_t n =
-        read_system(handle, std::span(file.block).subspan(file.block_fill), false);
+    const std::size_t n = read_system(
+        handle, std::span(file.block.get() + file.block_fill, block_size - file.block_fill), false);
     file.block_fill += n;
     file.ended = n == 0;
   }
   const std::size_t n = std::min(want, file.block_fill - file.block_pos);
-  std::memcpy(into.data(), file.block.data() + file.block_pos, n);
+  std::memcpy(into.data(), file.block.get() + file.block_pos, n);
   return n;
 }
 

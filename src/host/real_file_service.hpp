@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,7 @@ class RealFileService final : public FileService {
     termios saved{};  // a terminal's settings before raw mode
     // A regular file is read from the system a large block at a time and
     // handed out in the pieces asked for.
-    std::vector<std::uint8_t> block;
+    std::unique_ptr<std::uint8_t[]> block;
     std::size_t block_fill = 0;
     std::size_t block_pos = 0;
     // The system has said the file ends after what the block holds.
