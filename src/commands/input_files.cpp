@@ -1,6 +1,7 @@
 #include "commands/input_files.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -51,11 +52,42 @@ struct InputFiles::InputFile {
   bool has_more = true;
   // Bytes taken since the field or line being read began.
   std::size_t taken = 0;
-  // Where the next byte lies, and where the last one delivered did, which
-  // a byte given back returns to.
-  TextPosition next;
-  TextPosition last;
+  // What came before the buffer, from which a position in it is worked
+  // out when it is asked for, so that reading costs nothing for it: the
+  // bytes, the LFs among them, and where the line after the last LF began.
+  std::uint64_t offset_of_buffer = 0;
+  std::uint32_t lines_before_buffer = 0;
+  std::uint64_t line_start_before_buffer = 0;
   std::optional<TextPosition> joined_at;
+
+  // The position of the byte at this index of the buffer.
+  TextPosition position_at(std::size_t index) const {
+    TextPosition p;
+    p.offset = offset_of_buffer + index;
+    p.line = lines_before_buffer + 1;
+    std::uint64_t line_start = line_start_before_buffer;
+    const auto* start = buffer.data();
+    const auto* end = start + index;
+    // memchr goes a line at a time, where a loop would go a byte.
+    for (const auto* at = start;
+         (at = static_cast<const std::uint8_t*>(std::memchr(at, lf, end - at))) != nullptr;) {
+      ++p.line;
+      line_start = offset_of_buffer + (++at - start);
+    }
+    p.column = static_cast<std::uint32_t>(p.offset - line_start) + 1;
+    return p;
+  }
+
+  // The buffer's bytes are about to make way for the next ones. Once a
+  // block, and kept out of the byte loop.
+  [[gnu::noinline]] void pass_buffer() {
+    const TextPosition end = position_at(fill);
+    offset_of_buffer = end.offset;
+    lines_before_buffer = end.line - 1;
+    line_start_before_buffer = end.offset - (end.column - 1);
+    fill = 0;
+    pos = 0;
+  }
 };
 
 InputFiles::InputFiles(FileService& service) : service_(service) {}
@@ -114,6 +146,7 @@ InputFiles::InputFile& InputFiles::open_channel(int channel) {
 int InputFiles::read_char(InputFile& file) {
   if (!file.has_more) return end_of_data;
   if (file.pos == file.fill) {
+    file.pass_buffer();
     const std::size_t size = file.is_char_device ? 1 : disk_buffer_size;
     const std::size_t n = service_.read(file.handle, std::span(file.buffer).first(size));
     if (n == 0) {
@@ -131,21 +164,12 @@ int InputFiles::read_char(InputFile& file) {
     return end_of_data;
   }
   if (++file.taken > max_bytes_per_read) raise_failure(err::illegal_function_call);
-  file.last = file.next;
-  ++file.next.offset;
-  if (c == lf) {
-    ++file.next.line;
-    file.next.column = 1;
-  } else {
-    ++file.next.column;
-  }
   return c;
 }
 
 void InputFiles::give_back(InputFile& file) {
   --file.pos;
   --file.taken;
-  file.next = file.last;
 }
 
 void InputFiles::end_line_after_cr(InputFile& file) {
@@ -237,10 +261,12 @@ std::string InputFiles::collect_field(InputFile& file) {
     return text;
   }
 
-  // Whether the field has text that its value keeps, and the LF dropped
-  // after it, for a report of two lines run together.
-  bool text_so_far = false;
+  // For a report of two lines run together: the first LF dropped after
+  // text that the value keeps, and how much had been collected by then.
+  // Worked out at the LFs alone, so that the other bytes cost nothing.
   std::optional<TextPosition> dropped_lf;
+  std::size_t collected_at_lf = 0;
+  std::size_t blank_so_far = 0;
   for (;;) {
     if (c == end_of_data || c == comma) break;
     if (c == cr) {
@@ -248,7 +274,13 @@ std::string InputFiles::collect_field(InputFile& file) {
       break;
     }
     if (c == lf) {
-      if (text_so_far && !dropped_lf) dropped_lf = file.last;
+      if (!dropped_lf) {
+        blank_so_far = std::min(text.find_first_not_of(" \t", blank_so_far), text.size());
+        if (blank_so_far < text.size()) {
+          dropped_lf = file.position_at(file.pos - 1);
+          collected_at_lf = text.size();
+        }
+      }
       // An LF, the LFs after it and one CR after those are dropped: only a
       // CR of its own ends the field.
       do c = read_char(file);
@@ -256,13 +288,11 @@ std::string InputFiles::collect_field(InputFile& file) {
       if (c == cr) c = read_char(file);
       continue;
     }
-    if (c != nul) {
-      collect(text, c, max_text_length);
-      if (c != space && dropped_lf && !file.joined_at) file.joined_at = dropped_lf;
-      if (c != space && c != '\t') text_so_far = true;
-    }
+    if (c != nul) collect(text, c, max_text_length);
     c = read_char(file);
   }
+  if (dropped_lf && text.find_first_not_of(' ', collected_at_lf) != std::string::npos)
+    file.joined_at = dropped_lf;
 
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return {};
@@ -313,7 +343,10 @@ void InputFiles::close_all_files() {
   if (refused) raise_failure(refused->number);
 }
 
-TextPosition InputFiles::position(int channel) { return open_channel(channel).next; }
+TextPosition InputFiles::position(int channel) {
+  const InputFile& file = open_channel(channel);
+  return file.position_at(file.pos);
+}
 
 std::optional<TextPosition> InputFiles::joined_lines_at(int channel) {
   return open_channel(channel).joined_at;

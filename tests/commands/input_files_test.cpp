@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -149,6 +150,52 @@ TEST(ReadField, PositionsWhereFieldsStart) {
   for (const auto& c : cases) EXPECT_EQ(fields_with_positions(c.bytes), c.expected) << c.bytes;
   // A device counts the same way, Ctrl-Z a byte like another.
   EXPECT_EQ(fields_with_positions("a\x1a,b\nc", true), "[a\x1a@1:1+0][bc@1:4+3 joined 1:5+4]");
+}
+
+TEST(ReadField, PositionsAcrossBlocks) {
+  // Fields on either side of each 512-byte block, a device's byte-long
+  // reads, and LF line ends run together: line and column always agree
+  // with the offset, and every field starts after the byte that ended the
+  // one before.
+  for (const std::string line_end : {"\r\n", "\n"}) {
+    std::string contents;
+    for (int i = 0; contents.size() < 3 * disk_buffer_size; ++i)
+      contents += "Entry " + std::to_string(i) + ",run " + std::to_string(i * 7) + ",1" + line_end;
+    for (const bool device : {false, true}) {
+      FakeFileService service;
+      service.add_file(path, contents, device);
+      InputFiles files(service);
+      files.open_for_reading(1, "DATA.TXT");
+      const auto expected_at = [&](std::uint64_t offset) {
+        const std::string_view before = std::string_view(contents).substr(0, offset);
+        const std::size_t last_lf = before.rfind('\n');
+        TextPosition p;
+        p.offset = offset;
+        p.line = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+        p.column = static_cast<std::uint32_t>(last_lf == std::string_view::npos ? offset + 1
+                                                                                : offset - last_lf);
+        return p;
+      };
+      int joined = 0;
+      while (!files.at_end_of_file(1)) {
+        const TextPosition start = files.position(1);
+        EXPECT_EQ(start, expected_at(start.offset));
+        EXPECT_TRUE(start.offset == 0 || contents[start.offset - 1] == ',' ||
+                    contents[start.offset - 1] == '\n')
+            << start.offset;
+        files.read_field(1);
+        if (const auto at = files.joined_lines_at(1)) {
+          ++joined;
+          EXPECT_EQ(contents[at->offset], '\n');
+          EXPECT_EQ(*at, expected_at(at->offset));
+        }
+      }
+      // Each LF alone runs a kind into the next name, but the last.
+      const auto lines = std::count(contents.begin(), contents.end(), '\n');
+      EXPECT_EQ(joined, line_end == "\n" ? lines - 1 : 0) << device;
+      EXPECT_EQ(files.position(1), expected_at(contents.size()));
+    }
+  }
 }
 
 TEST(ReadLine, LinesOfAViewedFile) {
