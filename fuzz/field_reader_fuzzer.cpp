@@ -5,11 +5,14 @@
 // reads as if it ended at its first Ctrl-Z, and reads the same whatever its
 // buffer size and however often it is looked ahead at; looking ahead at
 // its start gives its data up to the first Ctrl-Z; only the errors of
-// reading can come out.
+// reading can come out. The position after each read, and the LF where a
+// field ran two lines together, agree with the bytes before them, whatever
+// the buffer.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,9 +53,23 @@ class MemoryFile final : public FileService {
 
 struct Outcome {
   std::vector<std::string> texts;
+  std::vector<TextPosition> positions;
   ErrorNumber error = 0;
   bool operator==(const Outcome&) const = default;
 };
+
+// Where a byte of the data lies, counted the plain way.
+TextPosition position_in(std::string_view data, std::uint64_t offset) {
+  if (offset > data.size()) __builtin_trap();
+  const std::string_view before = data.substr(0, offset);
+  const std::size_t last_lf = before.rfind('\n');
+  TextPosition p;
+  p.offset = offset;
+  p.line = static_cast<std::uint32_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+  p.column =
+      static_cast<std::uint32_t>(last_lf == std::string_view::npos ? offset + 1 : offset - last_lf);
+  return p;
+}
 
 // Mode bits: 0 and 1 choose fields, lines, a mix of the two or the lines
 // of a page; 2 makes a device; 3 looks ahead before each read, as far as
@@ -64,17 +81,28 @@ Outcome read_all(std::string_view data, unsigned mode, bool char_device, bool lo
   files.open_for_reading(1, "FUZZ.TXT");
   try {
     unsigned turn = 0;
+    std::uint64_t last_offset = 0;
     while (!files.at_end_of_file(1)) {
       // Every read takes at least one byte or fails.
       if (out.texts.size() > data.size()) __builtin_trap();
       if (look && files.look_ahead(1, (mode >> 4) * 97 + 1).size() > data.size()) __builtin_trap();
+      const bool field = (mode & 3) == 0 || ((mode & 3) == 2 && (turn++ & 1) == 0);
       switch (mode & 3) {
         case 0: out.texts.push_back(files.read_field(1)); break;
         case 1: out.texts.push_back(files.read_line(1)); break;
-        case 2: out.texts.push_back(turn++ & 1 ? files.read_line(1) : files.read_field(1)); break;
+        case 2: out.texts.push_back(field ? files.read_field(1) : files.read_line(1)); break;
         default:
           out.texts.push_back(files.read_page_line(1));
           if (out.texts.back().find_first_of("\r\n") != std::string::npos) __builtin_trap();
+      }
+      const TextPosition at = files.position(1);
+      if (at.offset <= last_offset || at != position_in(data, at.offset)) __builtin_trap();
+      last_offset = at.offset;
+      out.positions.push_back(at);
+      if (const auto joined = field ? files.joined_lines_at(1) : std::nullopt) {
+        if (data[joined->offset] != '\n' || *joined != position_in(data, joined->offset))
+          __builtin_trap();
+        out.positions.push_back(*joined);
       }
     }
   } catch (const Failure& f) {
