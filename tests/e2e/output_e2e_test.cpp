@@ -11,6 +11,7 @@
 #include "e2e/menu_screen_checks.hpp"
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
+#include "support/libvterm_terminal.hpp"
 
 namespace loramenu::testing {
 namespace {
@@ -173,8 +174,13 @@ TEST(OutputEndToEnd, ACLocaleGetsSevenBitsAndTheManualsLinesFromTheDecSet) {
   EXPECT_TRUE(follows_output_rule(out.substr(0, out.find("*Break*"))));
   EXPECT_NE(out.find("\x1b(0"), std::string::npos);
   EXPECT_NE(out.find("\x1b[4 q"), std::string::npos) << "the cursor's shape at the prompt";
-  EXPECT_LT(out.rfind("\x1b(B"), out.find("*Break*")) << "the break's text in ASCII";
-  EXPECT_LT(out.rfind("\x1b(0"), out.rfind("\x1b(B"));
+  const std::size_t text = out.find("*Break*");
+  const std::size_t ascii = out.rfind("\x1b(B", text);
+  ASSERT_NE(ascii, std::string::npos);
+  EXPECT_LT(out.rfind("\x1b(0", text), ascii) << "the break's text in ASCII";
+  // And the way out chooses ASCII again whatever it interrupted.
+  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b(B\x1b[0 q\x1b[?25h"))
+      << readable_bytes(out.substr(out.size() - 40));
 }
 
 }  // namespace

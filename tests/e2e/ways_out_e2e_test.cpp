@@ -18,6 +18,7 @@
 #include "e2e/menu_screen_checks.hpp"
 #include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
+#include "support/libvterm_terminal.hpp"
 
 namespace loramenu::testing {
 namespace {
@@ -41,8 +42,10 @@ struct Collection {
   }
 };
 
-SessionOptions collection_session(const Collection& collection, int cols = 80, int rows = 25) {
+SessionOptions collection_session(const Collection& collection, int cols = 80, int rows = 25,
+                                  bool record_output = false) {
   SessionOptions options;
+  options.record_output = record_output;
   options.command = shell_quote(LORAMENU_BINARY);
   options.working_dir = collection.dir.path();
   // A signal that dumps core must not leave a core file in the collection.
@@ -78,7 +81,8 @@ struct Running {
   pid_t pid = -1;
   pid_t child = -1;  // the command's process, in State::Command
 
-  explicit Running(int cols = 80, int rows = 25) : session(collection_session(collection, cols, rows)) {}
+  explicit Running(int cols = 80, int rows = 25, bool record_output = false)
+      : session(collection_session(collection, cols, rows, record_output)) {}
 
   ::testing::AssertionResult reach(State state) {
     if (auto shown = session.wait_until(menu_ready, "the menu on slot 0"); !shown) return shown;
@@ -285,12 +289,21 @@ class CaughtCrash : public ::testing::TestWithParam<Ending> {};
 
 TEST_P(CaughtCrash, RestoresTheTerminalBeforeDying) {
   const Ending c = GetParam();
-  Running run;
+  Running run(80, 25, true);
   ASSERT_TRUE(run.reach(c.state));
   ASSERT_EQ(kill(run.pid, c.signo), 0);
   EXPECT_TRUE(exits_within(run.session, Timeout{1000}));
   EXPECT_EQ(run.session.wait_exit(), 128 + c.signo);
   run.expect_restored();
+  // The last sequence: colours reset, the ASCII set chosen (a crash may
+  // come in the middle of a 7-bit frame's lines), the cursor shown as the
+  // terminal shapes it; after it only the shell's word on the signal.
+  const std::string restore = "\x1b[0m\x1b(B\x1b[0 q\x1b[?25h";
+  const std::string out = run.session.output_bytes();
+  const std::size_t at = out.rfind(restore);
+  ASSERT_NE(at, std::string::npos)
+      << readable_bytes(out.substr(out.size() - std::min<std::size_t>(out.size(), 60)));
+  EXPECT_EQ(out.find('\x1b', at + restore.size()), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
