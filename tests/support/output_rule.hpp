@@ -4,10 +4,11 @@
 // CUP, CR, CUF and CUD; the colours they use, the 16 ANSI ones or the VGA's
 // 16 in RGB; the cursor shown, hidden and shaped; the clear, and the erases
 // to the end of a row and of a few cells; the DEC line set chosen and left
-// again by 7-bit output; the modes put back after a command). Nothing a file holds can reach the terminal as a
-// control. The one statement of it for every layer: the virtual terminal
-// reads the renderer's bytes through it, the end-to-end tests hold a
-// recorded session to it. The colours' meaning is sgr.hpp's.
+// again by 7-bit output; the modes put back after a command). Nothing a
+// file holds can reach the terminal as a control. The one statement of it
+// for every layer: the virtual terminal reads the renderer's bytes through
+// it, the end-to-end tests hold a recorded session to it. The colours'
+// meaning is sgr.hpp's.
 #pragma once
 
 #include <cstddef>
@@ -20,17 +21,17 @@
 namespace loramenu::testing {
 
 enum class PieceKind {
-  Text,         // a run of printable ASCII
-  Glyph,        // one PC glyph in UTF-8
+  Text,   // a run of printable ASCII
+  Glyph,  // one PC glyph in UTF-8
   Bell,
-  CursorMove,   // row and col
+  CursorMove,  // row and col
   CarriageReturn,
   CursorForward,  // count cells right, never past column 80
   CursorDown,     // count rows down, never past row 25
-  Colours,      // parameters, for apply_sgr
-  Clear,        // the whole screen
-  EraseLine,    // from the cursor to the end of its row
-  EraseChars,   // count cells from the cursor
+  Colours,        // parameters, for apply_sgr
+  Clear,          // the whole screen
+  EraseLine,      // from the cursor to the end of its row
+  EraseChars,     // count cells from the cursor
   HideCursor,
   ShowCursor,
   CursorShape,  // shape: 0 the terminal's own, 2 block, 4 underline

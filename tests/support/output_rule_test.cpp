@@ -18,17 +18,8 @@ const std::string modes_reset =
 
 TEST(OutputRule, TheProgramsOwnBytesPass) {
   const std::string cases[] = {
-      "plain ASCII ~",
-      "\a",
-      "\x1b[H",
-      "\x1b[25;80H",
-      "\x1b[7H",
-      "\x1b[0;37;40m",
-      "\x1b[97;44;5m",
-      "\x1b[25m",
-      "\x1b[?25l\x1b[?25h",
-      "\x1b[0 q\x1b[2 q\x1b[4 q",
-      "\x1b[2J",
+      "plain ASCII ~", "\a", "\x1b[H", "\x1b[25;80H", "\x1b[7H", "\x1b[0;37;40m", "\x1b[97;44;5m",
+      "\x1b[25m", "\x1b[?25l\x1b[?25h", "\x1b[0 q\x1b[2 q\x1b[4 q", "\x1b[2J",
       "\x1b(0lqk\x1b(B",  // 7-bit output's lines
       modes_reset,
       // Moves: CR, and CUF and CUD with the count left out for 1.
@@ -83,13 +74,16 @@ TEST(OutputRule, AnythingElseIsCaught) {
       "\x1b]2;title\a",
       "\x1b(A",
       "\x1b)0",
-      "\x1b" "c",
-      "\x9b" "2J",            // C1 as a byte
-      "\xc2\x9b" "2J",        // and in UTF-8
-      "\xc0\x80",             // overlong
-      "\xed\xa0\x80",         // a surrogate
-      "\xe2\x82",             // cut off
-      "\u20ac",               // no glyph of the PC set
+      "\x1b"
+      "c",
+      "\x9b"
+      "2J",  // C1 as a byte
+      "\xc2\x9b"
+      "2J",            // and in UTF-8
+      "\xc0\x80",      // overlong
+      "\xed\xa0\x80",  // a surrogate
+      "\xe2\x82",      // cut off
+      "\u20ac",        // no glyph of the PC set
       modes_reset.substr(0, 20),
   };
   for (const std::string& bytes : cases) {

@@ -43,8 +43,8 @@ PaneView::PaneView(const std::filesystem::path& socket, const std::string& sessi
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
   // Everything the child needs, made before the fork.
-  std::vector<std::string> args = {"tmux", "-S", socket.string(), "-u", "attach-session", "-r",
-                                   "-t", session};
+  std::vector<std::string> args = {"tmux", "-S", socket.string(), "-u", "attach-session",
+                                   "-r",   "-t", session};
   std::vector<std::string> env = {"TERM=xterm-256color", "LC_ALL=C.UTF-8"};
   for (char** e = environ; *e; ++e) {
     const std::string entry = *e;
