@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/keyboard.hpp"
 #include "control/command_file_check.hpp"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
   reader.start();
   Program program(Host{terminal, keyboard, files, system, system, system});
   program.console().set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
+  program.console().set_colour_depth(
+      host::colorterm_has_rgb(std::getenv("COLORTERM")) ? ColourDepth::Rgb24 : ColourDepth::Ansi16);
+  program.console().set_erase_in_colour(
+      host::terminal_erases_in_colour(std::getenv("TERM"), std::getenv("STY")));
   const ProgramEnd end = run_restart_loop(program);
   program.console().finish(end.cursor_at_console);
   reader.stop();

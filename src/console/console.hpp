@@ -34,6 +34,9 @@ class Console : public BeepListener {
   void set_encoding(GlyphEncoding encoding) { renderer_.set_encoding(encoding); }
   // The 16 ANSI colours, or the exact VGA ones for a terminal that shows 24-bit colour.
   void set_colour_depth(ColourDepth depth) { renderer_.set_colour_depth(depth); }
+  // Whether the terminal's erases paint the background set, so that runs
+  // of blanks can be left to them.
+  void set_erase_in_colour(bool erases) { renderer_.set_erase_in_colour(erases); }
 
   // Counts the beep; the bell rings with the next frame.
   void beep() override;

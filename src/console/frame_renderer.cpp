@@ -151,7 +151,8 @@ const SevenBitGlyph& seven_bit_glyph(std::uint8_t code) {
 const std::array<std::string_view, 256>& utf8_glyphs() {
   static const std::array<std::string_view, 256> table = [] {
     std::array<std::string_view, 256> t{};
-    for (int i = 0; i < 256; ++i) t[static_cast<std::size_t>(i)] = cp437_utf8(static_cast<std::uint8_t>(i));
+    for (int i = 0; i < 256; ++i)
+      t[static_cast<std::size_t>(i)] = cp437_utf8(static_cast<std::uint8_t>(i));
     return t;
   }();
   return table;
@@ -165,6 +166,7 @@ struct Painter {
   std::string out;
   TerminalState at;
   GlyphEncoding encoding;
+  bool erases = true;  // the terminal erases in the background set
   const ColourParts* parts;
   const std::array<std::string_view, 256>* utf8;
 
@@ -314,7 +316,7 @@ void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int
       erase_cost += forward_cost(next - c);
     }
     p.set_pen(-1, bg_of(cell), -1);
-    if (erase_cost < spaces_cost) {
+    if (p.erases && erase_cost < spaces_cost) {
       append_csi(p.out, n, 'X');
     } else {
       for (int k = c; k <= last; ++k) p.put(' ');
@@ -347,9 +349,9 @@ struct EraseStart {
 // to be drawn again after it.
 std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
   std::array<EraseStart, 2> best{};
-  int needed[8] = {};     // blanks in each background that differ, from here on
+  int needed[8] = {};       // blanks in each background that differ, from here on
   int right_blank[8] = {};  // and that are right already
-  int right = 0;          // cells right already
+  int right = 0;            // cells right already
   for (int c = cols; c >= 1; --c) {
     const Cell& cell = target[static_cast<std::size_t>(c - 1)];
     const bool same = cell == shown[static_cast<std::size_t>(c - 1)];
@@ -417,7 +419,7 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   // screen is the terminal's full width, and the clear in a colour only
   // where nothing of the terminal lies beyond the screen, which stays blank
   // in the terminal's own colours.
-  const bool erase_to_end = !known || size.cols == least_cols;
+  const bool erase_to_end = erase_in_colour_ && (!known || size.cols == least_cols);
   const bool clear_in_colour = erase_to_end && (!known || size.rows <= TextScreen::rows);
 
   std::array<Row, TextScreen::rows> target;
@@ -430,6 +432,7 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   // no more than the row's bytes.
   std::string body;
   Painter p(terminal_, encoding_, depth_);
+  p.erases = erase_in_colour_;
   if (!valid_) {
     // A full repaint starts from a cleared terminal: at start, and whenever
     // something else has written to it (a command, a stop, a resize). The

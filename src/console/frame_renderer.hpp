@@ -2,13 +2,14 @@
 // frame it last sent and sends only the cells a person would see change: a
 // blank cell is only its background, so its foreground and blink are never
 // set. Runs of blanks are left to an erase (the clear at start, EL to the
-// end of a row, ECH inside one) once the background it paints with is set;
-// the cursor goes by the cheapest of CR, CUF, CUD, CUP or rewriting the
-// unchanged cells in between. It never writes a line feed and never relies
-// on autowrap. For a terminal that is not UTF-8 it sends 7-bit bytes only,
-// the line glyphs through the DEC special graphics set; colours go out as
-// the 16 ANSI ones or, where the terminal takes them, as the VGA's own RGB
-// values. Where the bytes go is the console's business.
+// end of a row, ECH inside one) once the background it paints with is set,
+// on a terminal that erases in it; the cursor goes by the cheapest of CR,
+// CUF, CUD, CUP or rewriting the unchanged cells in between. It never
+// writes a line feed and never relies on autowrap. For a terminal that is
+// not UTF-8 it sends 7-bit bytes only, the line glyphs through the DEC
+// special graphics set; colours go out as the 16 ANSI ones or, where the
+// terminal takes them, as the VGA's own RGB values. Where the bytes go is
+// the console's business.
 #pragma once
 
 #include <array>
@@ -32,9 +33,9 @@ enum class ColourDepth { Ansi16, Rgb24 };
 
 // What the renderer believes the terminal's cursor and pen are.
 struct TerminalState {
-  int row = 0;        // 0: not known
-  int col = 0;        // 0: not known; 81: after the last column, its wrap pending
-  int fg = -1;        // PC colour; -1: not known, or the terminal's own
+  int row = 0;  // 0: not known
+  int col = 0;  // 0: not known; 81: after the last column, its wrap pending
+  int fg = -1;  // PC colour; -1: not known, or the terminal's own
   int bg = -1;
   int blink = -1;     // 0 or 1; -1: not known
   int graphics = -1;  // the DEC set is chosen: 1, ASCII: 0, not known: -1
@@ -62,10 +63,12 @@ class FrameRenderer {
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
   void set_colour_depth(ColourDepth depth) { depth_ = depth; }
+  // A terminal that erases in its own colours rather than in the
+  // background set (GNU screen as it starts) has every blank written.
+  void set_erase_in_colour(bool erases) { erase_in_colour_ = erases; }
 
   // The notice shown instead of the screen on a terminal too small for it.
   static std::string too_small_notice(TerminalSize size);
-
 
  private:
   std::string render_notice(TerminalSize size);
@@ -80,6 +83,7 @@ class FrameRenderer {
   bool shape_known_ = false;
   GlyphEncoding encoding_ = GlyphEncoding::Utf8;
   ColourDepth depth_ = ColourDepth::Ansi16;
+  bool erase_in_colour_ = true;
   bool small_ = false;  // the notice is on the terminal
   TerminalSize notice_size_{};
 };

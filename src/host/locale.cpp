@@ -17,6 +17,20 @@ bool codeset_is_utf8(std::string_view codeset) {
   return folded == "utf8";
 }
 
+bool colorterm_has_rgb(const char* value) {
+  if (value == nullptr) return false;
+  std::string folded;
+  for (const char* c = value; *c; ++c)
+    folded += *c >= 'A' && *c <= 'Z' ? static_cast<char>(*c - 'A' + 'a') : *c;
+  return folded == "truecolor" || folded == "24bit";
+}
+
+bool terminal_erases_in_colour(const char* term, const char* screen_session) {
+  if (term == nullptr || screen_session == nullptr) return true;
+  const std::string_view name = term;
+  return !name.starts_with("screen") || name.find("bce") != std::string_view::npos;
+}
+
 bool locale_uses_utf8() {
   // The locale setlocale(LC_CTYPE, "") would switch to, found by the same
   // rules but never switched to: case folding and character tests elsewhere

@@ -1,6 +1,8 @@
-// What the user's locale says about the terminal's character set: whether
-// it takes UTF-8. Read once at start; the program itself stays in the C
-// locale, so nothing else it does changes with the user's settings.
+// What the user's environment says about the terminal: whether the locale
+// takes UTF-8, whether COLORTERM says it shows 24-bit colour, and whether
+// its erases paint the background colour set. Read once
+// at start; the program itself stays in the C locale, so nothing else it
+// does changes with the user's settings.
 #pragma once
 
 #include <string_view>
@@ -14,5 +16,15 @@ bool locale_uses_utf8();
 
 // A codeset name as nl_langinfo gives it ("UTF-8", "utf8") is UTF-8.
 bool codeset_is_utf8(std::string_view codeset);
+
+// COLORTERM's value (null when it is not set) names 24-bit colour:
+// "truecolor" or "24bit", as terminals set it.
+bool colorterm_has_rgb(const char* value);
+
+// The terminal erases in the background colour set, as nearly all do. GNU
+// screen does not unless told to (defbce): inside it (STY set, TERM screen
+// without bce) an erase paints the terminal's own colours. Either value may
+// be null.
+bool terminal_erases_in_colour(const char* term, const char* screen_session);
 
 }  // namespace loramenu::host

@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <string>
-#include <tuple>
 
 #include "console/cp437.hpp"
+#include "support/output_rule.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace loramenu {
@@ -245,8 +245,7 @@ TEST(FrameRenderer, BlanksAreLeftToAnEraseInTheirBackground) {
        },
        "\x1b[5H\x1b[37mab\x1b[44m\x1b[30X\x1b[30C\x1b[40mcd"},
       // Three spaces cost less than an erase and a move.
-      {"a short run", [](auto& t) { t.write(9, 10, "a   b", 7, 2); },
-       "\x1b[9;10H\x1b[37;42ma   b"},
+      {"a short run", [](auto& t) { t.write(9, 10, "a   b", 7, 2); }, "\x1b[9;10H\x1b[37;42ma   b"},
       // Blank cells set no foreground: the white of the text is kept.
       {"blanks in another foreground",
        [](auto& t) {
@@ -269,11 +268,15 @@ TEST(FrameRenderer, BlanksAreLeftToAnEraseInTheirBackground) {
 // is pending, only CR or CUP.
 TEST(FrameRenderer, TheCheapestMoveToEachChange) {
   AfterABlankScreen t;
-  for (const auto& [row, col, text] : {std::tuple{10, 10, "a"}, {10, 12, "b"}, {11, 1, "c"},
-                                       {12, 2, "d"}, {12, 40, "e"}, {20, 5, "f"}, {20, 80, "g"},
-                                       {21, 1, "h"}})
-    t.write(row, col, text, 7, 0);
-  EXPECT_EQ(t.frame(), "\x1b[10;10H\x1b[37ma b\r\x1b[Bc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\x1b[Bh");
+  struct At {
+    int row, col;
+    const char* text;
+  };
+  const At changes[] = {{10, 10, "a"}, {10, 12, "b"}, {11, 1, "c"},  {12, 2, "d"},
+                        {12, 40, "e"}, {20, 5, "f"},  {20, 80, "g"}, {21, 1, "h"}};
+  for (const At& at : changes) t.write(at.row, at.col, at.text, 7, 0);
+  EXPECT_EQ(t.frame(),
+            "\x1b[10;10H\x1b[37ma b\r\x1b[Bc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\x1b[Bh");
   expect_terminal_shows(t.vt, t.s);
   // The cursor of a line entry, back at the start of the row and then on.
   EXPECT_EQ(t.frame({21, 1, CursorShape::Underline}), "\r\x1b[4 q\x1b[?25h");
@@ -291,6 +294,23 @@ TEST(FrameRenderer, OnALargerTerminalNoEraseReachesPastTheScreen) {
   EXPECT_EQ(bytes.find("\x1b[K"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("x\x1b[79X"), std::string::npos) << bytes;
   expect_terminal_shows(t.vt, t.s);
+}
+
+// Where an erase paints the terminal's own colours (GNU screen as it
+// starts), every blank is written: nothing is left to an erase but the
+// clear, which is in the terminal's own colours and painted over.
+TEST(FrameRenderer, WhereErasesIgnoreTheBackgroundEveryBlankIsWritten) {
+  const TextScreen s = busy_screen();
+  FrameRenderer renderer;
+  renderer.set_erase_in_colour(false);
+  VirtualTerminal vt;
+  const std::string bytes = renderer.render(s, {}, fits);
+  vt.apply(bytes);
+  expect_terminal_shows(vt, s);
+  EXPECT_EQ(bytes.rfind("\x1b[?25l\x1b[0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(testing::scan_output(bytes).erases, 0);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) ASSERT_FALSE(vt.cell(r, c).erased) << r << "," << c;
 }
 
 // A terminal of 24 rows shows rows 1 to 24; row 25 stays in the model.
@@ -317,8 +337,8 @@ TEST(FrameRenderer, TwentyFourBitColoursAreTheVgaValues) {
     for (int bg = 0; bg < 8; ++bg) t.write(1 + bg, 1 + fg, "x", fg, bg);
   const std::string bytes = t.frame();
   expect_terminal_shows(t.vt, t.s);
-  EXPECT_NE(bytes.find("38;2;170;85;0"), std::string::npos);  // brown
-  EXPECT_NE(bytes.find("48;2;0;0;170"), std::string::npos);   // blue
+  EXPECT_NE(bytes.find("38;2;170;85;0"), std::string::npos);    // brown
+  EXPECT_NE(bytes.find("48;2;0;0;170"), std::string::npos);     // blue
   EXPECT_NE(bytes.find("38;2;255;255;85"), std::string::npos);  // yellow
   // None of the 16 ANSI colours.
   for (const char* ansi : {"[3", ";3", "[4", ";4", "[9", ";9"})
@@ -327,7 +347,8 @@ TEST(FrameRenderer, TwentyFourBitColoursAreTheVgaValues) {
   // The clear paints black as RGB too.
   FrameRenderer renderer;
   renderer.set_colour_depth(ColourDepth::Rgb24);
-  EXPECT_EQ(renderer.render(TextScreen{}, {}, fits).rfind("\x1b[?25l\x1b[0;48;2;0;0;0m\x1b[2J", 0), 0u);
+  EXPECT_EQ(renderer.render(TextScreen{}, {}, fits).rfind("\x1b[?25l\x1b[0;48;2;0;0;0m\x1b[2J", 0),
+            0u);
 }
 
 // 7-bit output, for terminals that are not UTF-8.

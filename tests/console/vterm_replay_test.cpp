@@ -262,31 +262,30 @@ const std::string one_document = "Read,DOC.TXT,2\r\nMissing,NOSUCH.DOC,2\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Roads, VtermReplay,
-    ::testing::Values(Road{"Start", "", "EXIT LORAMENU"},
-                      Road{"HighlightMovesBothWaysRound", "DDDUUUUUDDDDDDDDDD", "ABOUT VANTOLA"},
-                      Road{"ManualPagesAndBack", "\rCCQ", "Read the manual"},
-                      Road{"ListingThenAnyKeyBack", "D\rC", "List the files"},
-                      Road{"AboutPanelAndBack", "U\r", "products include"},
-                      Road{"AboutPanelDismissed", "U\r\r", "Read the manual"},
-                      Road{"UnrecognisedKindNotice", "DDDD\r", "COMMAND FUNCTION PROBLEM"},
-                      Road{"CommandAndTakeBack", "DD\r", "Read the manual"},
-                      Road{"CommandThenAPanel", "DDD\rU\r", "products include"},
-                      Road{"CommandOnALargerTerminal", "DD\r", "Read the manual", "", "", 100, 30},
-                      // rows 1 to 24 of the screen on the usual default terminal
-                      Road{"ManualPagesOn24Rows", "\rCCQ", "Read the manual", "", "", 80, 24},
-                      Road{"AboutPanelOn24Rows", "U\r", "products include", "", "", 80, 24},
-                      Road{"CommandOn24Rows", "DD\r", "Read the manual", "", "", 80, 24},
-                      // the VGA's own colours in RGB
-                      Road{"ManualPagesInRgb", "\rCCQ", "Read the manual", "", "", 80, 25,
-                           ColourDepth::Rgb24},
-                      Road{"ErrorPanelInRgbOn24Rows", "D\r\r", "Missing", one_document, "", 80,
-                           24, ColourDepth::Rgb24},
-                      Road{"ResizedBelowTheScreenAndBack", "D~D", "Read the manual"},
-                      Road{"ExitScreen", "UU\r", "VANTOLA Shareware"},
-                      Road{"ErrorPanelForAMissingFile", "D\r", "ERROR CODE", one_document},
-                      Road{"ErrorPanelDismissed", "D\r\r", "Missing", one_document},
-                      Road{"EveryByteInADocument", "\r", "end", one_document,
-                           every_byte_document()}),
+    ::testing::Values(
+        Road{"Start", "", "EXIT LORAMENU"},
+        Road{"HighlightMovesBothWaysRound", "DDDUUUUUDDDDDDDDDD", "ABOUT VANTOLA"},
+        Road{"ManualPagesAndBack", "\rCCQ", "Read the manual"},
+        Road{"ListingThenAnyKeyBack", "D\rC", "List the files"},
+        Road{"AboutPanelAndBack", "U\r", "products include"},
+        Road{"AboutPanelDismissed", "U\r\r", "Read the manual"},
+        Road{"UnrecognisedKindNotice", "DDDD\r", "COMMAND FUNCTION PROBLEM"},
+        Road{"CommandAndTakeBack", "DD\r", "Read the manual"},
+        Road{"CommandThenAPanel", "DDD\rU\r", "products include"},
+        Road{"CommandOnALargerTerminal", "DD\r", "Read the manual", "", "", 100, 30},
+        // rows 1 to 24 of the screen on the usual default terminal
+        Road{"ManualPagesOn24Rows", "\rCCQ", "Read the manual", "", "", 80, 24},
+        Road{"AboutPanelOn24Rows", "U\r", "products include", "", "", 80, 24},
+        Road{"CommandOn24Rows", "DD\r", "Read the manual", "", "", 80, 24},
+        // the VGA's own colours in RGB
+        Road{"ManualPagesInRgb", "\rCCQ", "Read the manual", "", "", 80, 25, ColourDepth::Rgb24},
+        Road{"ErrorPanelInRgbOn24Rows", "D\r\r", "Missing", one_document, "", 80, 24,
+             ColourDepth::Rgb24},
+        Road{"ResizedBelowTheScreenAndBack", "D~D", "Read the manual"},
+        Road{"ExitScreen", "UU\r", "VANTOLA Shareware"},
+        Road{"ErrorPanelForAMissingFile", "D\r", "ERROR CODE", one_document},
+        Road{"ErrorPanelDismissed", "D\r\r", "Missing", one_document},
+        Road{"EveryByteInADocument", "\r", "end", one_document, every_byte_document()}),
     [](const ::testing::TestParamInfo<Road>& road) { return std::string(road.param.name); });
 
 // The renderer alone: a frame at a time into libvterm, as the console does.
@@ -374,6 +373,7 @@ struct Variant {
   ColourDepth depth;
   int cols, rows;
   unsigned seed;
+  bool erases = true;
 };
 
 void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
@@ -392,6 +392,7 @@ TEST_P(VtermRandomScreens, EveryFrameShowsTheModel) {
   replay.resize(v.cols, v.rows);
   replay.renderer.set_encoding(v.encoding);
   replay.renderer.set_colour_depth(v.depth);
+  replay.renderer.set_erase_in_colour(v.erases);
   if (v.encoding == GlyphEncoding::SevenBit) {
     replay.emulator.set_utf8(false);
     replay.rules.glyph = seven_bit_glyph;
@@ -430,7 +431,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Wider and taller: the erases must stay inside the screen.
         Variant{"Utf8OnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Ansi16, 100, 30, 11},
         Variant{"SevenBitOnALargerTerminal", GlyphEncoding::SevenBit, ColourDepth::Rgb24, 81, 26,
-                9}),
+                9},
+        // Every blank written, for a terminal whose erases ignore the background.
+        Variant{"Utf8WithoutErases", GlyphEncoding::Utf8, ColourDepth::Ansi16, 80, 25, 21, false}),
     [](const ::testing::TestParamInfo<Variant>& v) { return std::string(v.param.name); });
 
 TEST(VtermReplayRenderer, SizeChangesShowTheNoticeOrTheScreen) {

@@ -65,6 +65,29 @@ TEST(TmuxDriver, CarriesColoursAcrossRowsAndReadsGlyphs) {
   EXPECT_TRUE(picture_matches(screen, 1, Layer::Foreground, std::string(77, '-') + "yyy"));
 }
 
+// tmux's capture stops after a line's last written cell; the cells after
+// it, and whole rows, that were only erased get their background from the
+// session's own client. RGB colours come back as the PC colours they are.
+TEST(TmuxDriver, ErasedCellsKeepTheirBackgroundAndRgbIsRead) {
+  TmuxSession session(shell(
+      "printf '\\033[44m\\033[2J\\033[3;1H\\033[41mabc\\033[42m\\033[K\\033[5;10H"
+      "\\033[38;2;170;85;0;48;2;0;0;170mRGB\\033[48;2;85;85;85m\\033[K\\033[0m'; exec sleep 100"));
+  ASSERT_TRUE(session.wait_for_text(5, "RGB"));
+  const Screen s = session.capture();
+  EXPECT_TRUE(picture_matches(s, 1, Layer::Background,
+                              std::string(80, 'b') + "\n" + std::string(80, 'b') + "\nrrr" +
+                                  std::string(77, 'g') + "\n" + std::string(80, 'b') + "\n" +
+                                  std::string(12, 'b') + std::string(68, 'K')));
+  EXPECT_FALSE(s.at(3, 4).from_capture);
+  EXPECT_TRUE(s.at(3, 3).from_capture);
+  const Cell& rgb = s.at(5, 10);
+  EXPECT_EQ(rgb.fg, 6);
+  EXPECT_EQ(rgb.bg, 1);
+  EXPECT_TRUE(rgb.fg_rgb && rgb.bg_rgb);
+  EXPECT_TRUE(s.at(5, 80).bg_rgb);
+  EXPECT_FALSE(s.at(3, 1).bg_rgb || s.at(3, 1).fg_rgb);
+}
+
 TEST(TmuxDriver, ParsesColonForms) {
   const Screen screen =
       parse_capture("\x1b[38:5:4mA\x1b[48:2::1:2:3mB\x1b[4:3;5mC\x1b[0;37;44mD\nE", 5, 2);

@@ -45,6 +45,27 @@ TEST(Codeset, UtfEightByAnyOfItsSpellings) {
     EXPECT_FALSE(codeset_is_utf8(name)) << name;
 }
 
+TEST(Colorterm, TwentyFourBitColourByEitherName) {
+  for (const char* value : {"truecolor", "24bit", "TrueColor"})
+    EXPECT_TRUE(colorterm_has_rgb(value));
+  for (const char* value : {"", "1", "yes", "256", "truecolour", "24-bit", " truecolor"})
+    EXPECT_FALSE(colorterm_has_rgb(value)) << value;
+  EXPECT_FALSE(colorterm_has_rgb(nullptr));
+}
+
+TEST(TerminalErases, InTheBackgroundSetExceptInsideGnuScreenWithoutBce) {
+  const char* session = "1234.pts-0.host";
+  EXPECT_FALSE(terminal_erases_in_colour("screen", session));
+  EXPECT_FALSE(terminal_erases_in_colour("screen-256color", session));
+  EXPECT_TRUE(terminal_erases_in_colour("screen.xterm-256color-bce", session));
+  EXPECT_TRUE(terminal_erases_in_colour("screen-bce", session));
+  // tmux inside screen, and screen's TERM without screen.
+  EXPECT_TRUE(terminal_erases_in_colour("tmux-256color", session));
+  EXPECT_TRUE(terminal_erases_in_colour("screen", nullptr));
+  EXPECT_TRUE(terminal_erases_in_colour("xterm-256color", nullptr));
+  EXPECT_TRUE(terminal_erases_in_colour(nullptr, nullptr));
+}
+
 TEST_F(LocaleEnvironment, TheCharacterTypeOfTheEnvironmentDecides) {
   set("C", nullptr, nullptr);
   EXPECT_FALSE(locale_uses_utf8());

@@ -92,6 +92,8 @@ void TmuxSession::start() {
   // machine running the tests has, a test gets that unless it asks for
   // another locale.
   script += "LC_ALL=C.UTF-8; export LC_ALL\n";
+  // And the 16 ANSI colours, whatever the terminal the tests run from.
+  script += "unset COLORTERM\n";
   for (const auto& [name, value] : options_.environment)
     script += name + "=" + shell_quote(value) + "; export " + name + "\n";
 #ifdef LORAMENU_SANITIZED
@@ -201,7 +203,8 @@ int pc_colour(const EmulatorColour& colour) {
   switch (colour.kind) {
     case EmulatorColour::Kind::Default: return default_colour;
     case EmulatorColour::Kind::Indexed: return pc_colour_of_ansi(colour.index);
-    case EmulatorColour::Kind::Rgb: return colour.pc_from_rgb() >= 0 ? colour.pc_from_rgb() : no_pc_colour;
+    case EmulatorColour::Kind::Rgb:
+      return colour.pc_from_rgb() >= 0 ? colour.pc_from_rgb() : no_pc_colour;
   }
   return no_pc_colour;
 }
