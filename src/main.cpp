@@ -29,14 +29,14 @@ int main(int argc, char** argv) {
       command_line.request != StartRequest::CheckCommandFile)
     return answer_command_line(command_line, stdout, stderr);
 
-  // A check's report has nowhere to go then, however the stream is stood in for.
-  const bool no_output = fcntl(STDOUT_FILENO, F_GETFD) < 0;
   // A standard stream that is closed at start must not become the first
   // file the program opens. One look tells of all three.
   pollfd standard[3] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
-  if (::poll(standard, 3, 0) > 0)
-    for (const pollfd& p : standard)
-      if (p.revents & POLLNVAL) ::open("/dev/null", O_RDWR);
+  ::poll(standard, 3, 0);
+  // A check's report has nowhere to go then, however the stream is stood in for.
+  const bool no_output = standard[STDOUT_FILENO].revents & POLLNVAL;
+  for (const pollfd& p : standard)
+    if (p.revents & POLLNVAL) ::open("/dev/null", O_RDWR);
 
   const host::StartDirectory start = host::enter_start_directory(command_line.directory);
   if (!start.problem.empty()) {
@@ -60,6 +60,12 @@ int main(int argc, char** argv) {
   host::RealTerminal terminal;
   if (!terminal.found())
     std::fputs("loramenu: no terminal to draw on; running without a screen\n", stderr);
+  // Refused before the terminal is touched, so nothing needs putting back.
+  if (const char* why =
+          terminal.found() ? host::cannot_draw_on(std::getenv("TERM"), terminal.size()) : nullptr) {
+    std::fprintf(stderr, "loramenu: a terminal with cursor movement is needed (%s)\n", why);
+    return 1;
+  }
   Keyboard keyboard;
   const bool redirected = !isatty(STDIN_FILENO);
   keyboard.set_redirected(redirected);

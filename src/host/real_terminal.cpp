@@ -128,6 +128,14 @@ int open_terminal(bool& controlling) {
 
 }  // namespace
 
+const char* cannot_draw_on(const char* term, TerminalSize size) {
+  const std::string_view type = term ? term : "";
+  if (type == "dumb") return "TERM=dumb";
+  if (type.empty() && (size.cols <= 0 || size.rows <= 0))
+    return "TERM is not set, and the terminal reports no size";
+  return nullptr;
+}
+
 RealTerminal::RealTerminal() {
   fd_.reset(open_terminal(controlling_));
   if (fd_ && tcgetattr(fd(), &saved_settings) == 0) {

@@ -21,6 +21,11 @@
 
 namespace loramenu::host {
 
+// Why a terminal of this type (TERM, null when unset) and size cannot show
+// the screen, or null when it can: one that says it cannot move the cursor
+// (dumb), or one that says nothing at all, neither its type nor its size.
+const char* cannot_draw_on(const char* term, TerminalSize size);
+
 class RealTerminal final : public TerminalOutput {
  public:
   RealTerminal();

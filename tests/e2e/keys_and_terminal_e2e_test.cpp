@@ -260,6 +260,46 @@ TEST(TypeAhead, AFloodOfArrowsAtTheMenuIsTakenToTheLastPress) {
 }
 
 // ---------------------------------------------------------------------------
+// A terminal that cannot show the screen
+
+// TERM=dumb, or no TERM and a terminal that reports no size: a line on
+// standard error, status 1, and the terminal as it was, not one byte of an
+// escape sequence sent to it. No TERM with a size is drawn on.
+TEST(TerminalThatCannotDraw, IsRefusedWithAMessageAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    const char* prefix;  // shell text before the program
+    const char* says;    // the message, or nullptr where the menu runs
+  } cases[] = {
+      {"TERM=dumb", "TERM=dumb;", "(TERM=dumb)"},
+      {"no TERM and no size", "unset TERM; stty rows 0 cols 0;",
+       "(TERM is not set, and the terminal reports no size)"},
+      {"no TERM but a size", "unset TERM;", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write_file("LORAMENU.CMD", numbered_entries());
+    SessionOptions options = program_using_sh(dir);
+    options.prefix += std::string(" ") + c.prefix;
+    options.command += " 2>ERR.OUT";
+    options.record_output = true;
+    TmuxSession session(options);
+    if (c.says == nullptr) {
+      start_menu(session);
+      EXPECT_TRUE(leave_from_slot_0(session));
+      EXPECT_EQ(read_file(dir.path() / "ERR.OUT"), "");
+      continue;
+    }
+    EXPECT_EQ(session.wait_exit(), 1);
+    EXPECT_EQ(read_file(dir.path() / "ERR.OUT"),
+              std::string("loramenu: a terminal with cursor movement is needed ") + c.says + "\n");
+    EXPECT_EQ(session.output_bytes().find('\x1b'), std::string::npos) << "bytes sent to it";
+    EXPECT_EQ(session.stty_after(), session.stty_before());
+  }
+}
+
+// ---------------------------------------------------------------------------
 // No controlling terminal
 
 TEST(NoControllingTerminal, TheTerminalOnStandardInputIsUsed) {
