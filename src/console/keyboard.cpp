@@ -48,7 +48,14 @@ void Keyboard::accept(const KeyText& key) {
 }
 
 void Keyboard::keys_read(const std::vector<KeyText>& keys, bool continues_read) {
-  if (!continues_read) latched_from_read_ = buffered_from_read_ = false;
+  if (paced_latch_ && (events_[0].latch || events_[1].latch)) {
+    // A paced press was made before anything this read brings: what comes
+    // now waits behind it as the rest of its own read does, rather than
+    // latch onto it as a second press between the same two boundaries.
+    latched_from_read_ = true;
+  } else if (!continues_read) {
+    latched_from_read_ = buffered_from_read_ = false;
+  }
   for (const KeyText& key : keys) {
     const bool arrow = trapped_arrow(key).has_value();
     // Behind a held key every key waits too, so that the order holds;
@@ -60,6 +67,7 @@ void Keyboard::keys_read(const std::vector<KeyText>& keys, bool continues_read) 
     }
     accept(key);
     (arrow ? latched_from_read_ : buffered_from_read_) = true;
+    if (arrow) paced_latch_ = false;
   }
 }
 
@@ -73,7 +81,7 @@ void Keyboard::release_held() {
     accept(held_.front());
     held_.pop_front();
     if (arrow) {
-      latched_from_read_ = true;
+      latched_from_read_ = paced_latch_ = true;
       break;
     }
   }
@@ -239,6 +247,7 @@ void Keyboard::arrow_trapping_off(ArrowEvent event) {
   e.trapping = Trapping::Off;
   e.latch = false;
   e.pending = false;
+  paced_latch_ = paced_latch_ && (events_[0].latch || events_[1].latch);
   dequeue(event);
 }
 
@@ -254,6 +263,7 @@ std::optional<int> Keyboard::step_boundary(bool failure_being_handled) {
     e.pending = true;
     enqueue_if_ready(event);
   }
+  paced_latch_ = false;
   release_held();
   if (failure_being_handled || ready_.empty()) return std::nullopt;
   const ArrowEvent event = ready_.front();

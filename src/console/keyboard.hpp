@@ -169,6 +169,8 @@ class Keyboard {
   // reached a step boundary or a wait; a key of it has been buffered.
   bool latched_from_read_ = false;
   bool buffered_from_read_ = false;
+  // The latch that is set, if one is, came from a held key: a paced press.
+  bool paced_latch_ = false;
   // The reader has been refused room and waits for the hook.
   bool full_ = false;
   std::deque<std::uint8_t> input_;

@@ -156,6 +156,9 @@ TEST(ArrowEvents, PressesBundledInOneReadAreTakenOneAtATimeInOrder) {
       {"four downs in one read move four times", "[DDDD]bbbbb", "1111."},
       {"presses in separate reads still latch together", "[D][D]bb", "1."},
       {"the rest of a cut read is paced too", "[D](D)bb", "11"},
+      // The paced press was made long before: one read after it is no
+      // second press between the same two boundaries.
+      {"a read after a paced press waits its turn", "[DD]b[D]bbb", "111."},
       {"down then up, in the order typed", "[DU]bbb", "10."},
       {"keys after an arrow wait until it is delivered", "[DDE]pbpbpbp", "_1_1E._"},
       {"an arrow waits for the keys ahead of it", "[xD]bpbbp", ".x.1_"},
