@@ -6,6 +6,7 @@
 #include <set>
 
 #include "console/cp437.hpp"
+#include "support/libvterm_terminal.hpp"
 
 namespace loramenu::testing {
 
@@ -57,13 +58,6 @@ bool renderer_colour(std::string_view text) {
          (n >= 90 && n <= 97);
 }
 
-// The 16 PC colours as the VGA shows them: the only RGB values the
-// renderer sends.
-constexpr int vga[16][3] = {{0, 0, 0},     {0, 0, 170},    {0, 170, 0},    {0, 170, 170},
-                            {170, 0, 0},   {170, 0, 170},  {170, 85, 0},   {170, 170, 170},
-                            {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
-                            {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
-
 // The parameters of one colour change: single numbers, or 38;2;R;G;B and
 // 48;2;R;G;B with a VGA colour.
 bool renderer_colours(const std::vector<std::string_view>& parts) {
@@ -79,10 +73,9 @@ bool renderer_colours(const std::vector<std::string_view>& parts) {
       rgb[k] = number_in(part, 0, 255);
       if (rgb[k] < 0 || std::to_string(rgb[k]) != part) return false;
     }
-    if (std::none_of(std::begin(vga), std::end(vga), [&rgb](const int* c) {
-          return c[0] == rgb[0] && c[1] == rgb[1] && c[2] == rgb[2];
-        }))
-      return false;
+    // The VGA's 16 are the only RGB values the renderer sends.
+    const auto value = static_cast<std::uint32_t>((rgb[0] << 16) | (rgb[1] << 8) | rgb[2]);
+    if (std::find(std::begin(vga_rgb), std::end(vga_rgb), value) == std::end(vga_rgb)) return false;
     i += 4;
   }
   return true;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/libvterm_terminal.hpp"
+
 namespace loramenu::testing {
 
 namespace {
@@ -43,10 +45,6 @@ int extended_colour(const std::vector<long>& params, bool& rgb) {
   return no_pc_colour;
 }
 
-constexpr long vga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                          0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                          0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 void set_extended(Pen& pen, long code, const std::vector<long>& params) {
   bool rgb = false;
   const int colour = extended_colour(params, rgb);
@@ -59,9 +57,9 @@ void set_extended(Pen& pen, long code, const std::vector<long>& params) {
 int pc_colour_of_rgb(long red, long green, long blue) {
   if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
     return no_pc_colour;
-  const long value = (red << 16) | (green << 8) | blue;
+  const auto value = static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
   for (int pc = 0; pc < 16; ++pc)
-    if (vga[pc] == value) return pc;
+    if (vga_rgb[pc] == value) return pc;
   return no_pc_colour;
 }
 
