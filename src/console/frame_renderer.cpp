@@ -344,32 +344,51 @@ struct EraseStart {
   int worth = 0;
 };
 
-// The two starts of an erase to the end of the row worth the most: what it
+// The two starts of an erase to the end of the row worth the most, in two
+// backgrounds: what it
 // paints that needs painting, less what is right already and would have
-// to be drawn again after it.
+// to be drawn again after it. A few blanks between glyphs on the same
+// background count for nothing: written as spaces they cost no more than
+// the move over them that the erase would leave.
 std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
-  std::array<EraseStart, 2> best{};
+  auto at = [&target](int c) -> const Cell& { return target[static_cast<std::size_t>(c - 1)]; };
+  bool any = false;
+  for (int c = 1; c <= cols && !any; ++c)
+    any = blank_look(at(c)) && at(c) != shown[static_cast<std::size_t>(c - 1)];
+  if (!any) return {};
+  std::array<bool, cols> counts{};
+  for (int c = 1; c <= cols;) {
+    int end = c;
+    while (end < cols && at(end + 1) == at(c)) ++end;
+    const Cell& cell = at(c);
+    const bool between_same = c > 1 && end < cols && end - c < 4 && !blank_look(at(c - 1)) &&
+                              !blank_look(at(end + 1)) && bg_of(at(c - 1)) == bg_of(cell) &&
+                              bg_of(at(end + 1)) == bg_of(cell);
+    for (int k = c; k <= end; ++k) counts[static_cast<std::size_t>(k - 1)] = !between_same;
+    c = end + 1;
+  }
+  // For each background the start worth the most; of two worth the same
+  // the later, which has less before it to draw again.
+  std::array<EraseStart, 8> per_bg{};
   int needed[8] = {};       // blanks in each background that differ, from here on
   int right_blank[8] = {};  // and that are right already
   int right = 0;            // cells right already
   for (int c = cols; c >= 1; --c) {
-    const Cell& cell = target[static_cast<std::size_t>(c - 1)];
+    const Cell& cell = at(c);
     const bool same = cell == shown[static_cast<std::size_t>(c - 1)];
     const bool is_blank = blank_look(cell);
     if (same) ++right;
-    if (is_blank) ++(same ? right_blank : needed)[bg_of(cell)];
-    if (!is_blank || (c > 1 && target[static_cast<std::size_t>(c - 2)] == cell)) continue;
+    if (is_blank && same) ++right_blank[bg_of(cell)];
+    if (is_blank && !same && counts[static_cast<std::size_t>(c - 1)]) ++needed[bg_of(cell)];
+    if (!is_blank || (c > 1 && at(c - 1) == cell)) continue;
     const int bg = bg_of(cell);
     const int worth = needed[bg] - (right - right_blank[bg]);
-    if (worth <= 0) continue;
-    if (worth > best[0].worth) {
-      best[1] = best[0];
-      best[0] = {c, bg, worth};
-    } else if (worth > best[1].worth) {
-      best[1] = {c, bg, worth};
-    }
+    if (worth > per_bg[static_cast<std::size_t>(bg)].worth)
+      per_bg[static_cast<std::size_t>(bg)] = {c, bg, worth};
   }
-  return best;
+  std::sort(per_bg.begin(), per_bg.end(),
+            [](const EraseStart& a, const EraseStart& b) { return a.worth > b.worth; });
+  return {per_bg[0], per_bg[1]};
 }
 
 }  // namespace
@@ -469,8 +488,9 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
     Painter best = p;
     Row best_shown = shown;
     struct Trial {
-      Painter painter;
+      TerminalState at;
       Row shown;
+      std::size_t drawn;  // bytes of the plain drawing before the erase
       EraseStart erase;
     };
     std::array<std::optional<Trial>, 2> trials;
@@ -481,23 +501,37 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
       for (std::size_t i = 0; i < starts.size(); ++i) {
         if (starts[i].col == 0) continue;
         draw_span(best, r, want, best_shown, from, starts[i].col - 1);
-        trials[i].emplace(Trial{best, best_shown, starts[i]});
+        trials[i].emplace(Trial{best.at, best_shown, best.out.size(), starts[i]});
         from = starts[i].col;
       }
       draw_span(best, r, want, best_shown, from, cols);
     } else {
       draw_span(best, r, want, best_shown, 1, cols);
     }
-    for (std::optional<Trial>& trial : trials) {
+    // The plain drawing's bytes up to each erase are the trial's too.
+    std::optional<Painter> erased;
+    const Trial* chosen = nullptr;
+    for (const std::optional<Trial>& trial : trials) {
       if (!trial) continue;
-      erase_and_draw(trial->painter, r, want, trial->shown, trial->erase.col, trial->erase.bg);
-      if (trial->painter.out.size() < best.out.size()) {
-        best = std::move(trial->painter);
-        best_shown = trial->shown;
+      Painter rest = p;
+      rest.at = trial->at;
+      Row rest_shown = trial->shown;
+      erase_and_draw(rest, r, want, rest_shown, trial->erase.col, trial->erase.bg);
+      const std::size_t cost = trial->drawn + rest.out.size();
+      if (cost < (erased ? chosen->drawn + erased->out.size() : best.out.size())) {
+        erased = std::move(rest);
+        chosen = &*trial;
+        best_shown = rest_shown;
       }
     }
-    body += best.out;
-    p.at = best.at;
+    if (erased) {
+      body.append(best.out, 0, chosen->drawn);
+      body += erased->out;
+      p.at = erased->at;
+    } else {
+      body += best.out;
+      p.at = best.at;
+    }
     shown = best_shown;
   }
   // Every frame ends in ASCII: what follows it (a text through the console

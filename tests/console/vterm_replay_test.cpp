@@ -13,6 +13,7 @@
 #include "support/fake_host.hpp"
 #include "support/libvterm_terminal.hpp"
 #include "support/model_match.hpp"
+#include "support/output_rule.hpp"
 #include "support/virtual_terminal.hpp"
 
 namespace loramenu {
@@ -139,6 +140,10 @@ class ReplayTerminal final : public TerminalOutput {
     emulator.feed(bytes);
     ++writes;
     if (!first_difference.empty() || !program) return;
+    if (auto rule = testing::follows_output_rule(bytes); !rule) {
+      first_difference = "write " + std::to_string(writes) + ": " + rule.message();
+      return;
+    }
     const std::string found = too_small(emulator)
                                   ? differences_from_notice(emulator)
                                   : differences_from_model(emulator, program->screen(),
@@ -300,6 +305,9 @@ struct Replay {
   ::testing::AssertionResult show(const TextScreen& screen, CursorView cursor = {}) {
     const std::string bytes = renderer.render(screen, cursor, size);
     emulator.feed(bytes);
+    // A sequence cut short or broken can look right on a terminal that
+    // drops it; the rule catches it.
+    if (auto rule = testing::follows_output_rule(bytes); !rule) return rule;
     const std::string found = too_small(emulator)
                                   ? differences_from_notice(emulator)
                                   : differences_from_model(emulator, screen, cursor, rules);
