@@ -1,8 +1,8 @@
 // What the user's environment says about the terminal: whether the locale
 // takes UTF-8, whether COLORTERM says it shows 24-bit colour, and whether
-// its erases paint the background colour set. Read once
-// at start; the program itself stays in the C locale, so nothing else it
-// does changes with the user's settings.
+// its erases paint the background colour set. Read once at start; the
+// program itself stays in the C locale, so nothing else it does changes
+// with the user's settings.
 #pragma once
 
 #include <string_view>
