@@ -36,10 +36,11 @@ constexpr char restore_sequence[] = "\x1b[0m\x1b(B\x1b[0 q\x1b[?25h";
 // What a command may leave set, put back: colours, character set, scroll
 // region, origin, insert, cursor-key and keypad modes, mouse reporting,
 // bracketed paste, the alternate screen; autowrap on as terminals start.
+// The cursor is hidden by the repaint that goes out with it.
 constexpr char reset_modes_sequence[] =
     "\x1b[0m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l\x1b[?1l\x1b>"
     "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l"
-    "\x1b[?1049l\x1b[?7h\x1b[?25l";
+    "\x1b[?1049l\x1b[?7h";
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -195,8 +196,8 @@ void RealTerminal::take_over() {
   apply_settings(fd(), raw);
   settings_changed = 1;
   raw_ = true;
-  // Hidden from the first frame on, in the same write.
-  if (owed_.empty()) owed_ = "\x1b[?25l";
+  // The cursor is hidden by the first frame itself, before its first cell:
+  // the renderer hides it whenever it does not know it hidden.
 }
 
 void RealTerminal::give_back() {

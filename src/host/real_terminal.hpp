@@ -57,7 +57,7 @@ class RealTerminal final : public TerminalOutput {
   void note_gone() { gone_ = true; }
   bool gone() const { return gone_; }
 
-  // Raw mode, and the cursor hidden with the first frame. Started in the
+  // Raw mode; the first frame hides the cursor itself. Started in the
   // background, the program is stopped here until it is in the foreground,
   // as job control expects.
   void take_over();

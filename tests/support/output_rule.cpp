@@ -27,7 +27,7 @@ struct Fixed {
 constexpr Fixed fixed_sequences[] = {
     {"\x1b[0m\x1b(B\x0f\x1b[r\x1b[?6l\x1b[4l\x1b[?1l\x1b>"
      "\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1005l\x1b[?1006l\x1b[?1015l\x1b[?2004l"
-     "\x1b[?1049l\x1b[?7h\x1b[?25l",
+     "\x1b[?1049l\x1b[?7h",
      PieceKind::ModesReset, 0},
     {"\x1b[?25l", PieceKind::HideCursor, 0},
     {"\x1b[?25h", PieceKind::ShowCursor, 0},

@@ -36,7 +36,7 @@ enum class PieceKind {
   ShowCursor,
   CursorShape,  // shape: 0 the terminal's own, 2 block, 4 underline
   Charset,      // graphics: the DEC special graphics set chosen, or ASCII again
-  ModesReset,   // what a command may have left set, put back; hides the cursor
+  ModesReset,   // what a command may have left set, put back
   Broken,       // outside the rule: problem says how
 };
 

@@ -131,7 +131,6 @@ void VirtualTerminal::apply(std::string_view bytes) {
       case PieceKind::Charset: graphics_ = piece.graphics; break;
       case PieceKind::ModesReset:
         pen_ = Pen{};
-        visible_ = false;
         graphics_ = false;
         break;
       case PieceKind::Broken:
