@@ -91,7 +91,9 @@ void Keyboard::release_held() {
 }
 
 bool Keyboard::has_room() {
-  if (buffer_.size() + held_.size() < capacity) return true;
+  // Keys held back behind a paced press wait for the program either way:
+  // what comes after them waits as well in the kernel as here.
+  if (held_.empty() && buffer_.size() < capacity) return true;
   full_ = true;
   return false;
 }
@@ -99,7 +101,7 @@ bool Keyboard::has_room() {
 void Keyboard::note_taken() {
   // Room again once half of it is free, so that the reader is not woken
   // for every key the program takes.
-  if (!full_ || buffer_.size() + held_.size() > capacity / 2) return;
+  if (!full_ || !held_.empty() || buffer_.size() > capacity / 2) return;
   full_ = false;
   if (reader_hook_) reader_hook_();
 }

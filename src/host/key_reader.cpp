@@ -99,7 +99,10 @@ void KeyReader::see_to_signals() {
 }
 
 void KeyReader::read_terminal() {
-  char bytes[4096];
+  // A read of a few dozen keys at most: while paced presses of it wait,
+  // nothing more is read, so the rest of a flood waits in the kernel and
+  // not in the keyboard. A read cut here goes on as the same read.
+  char bytes[256];
   const ssize_t n = ::read(terminal_.fd(), bytes, sizeof bytes);
   if (n > 0) {
     bytes_at_ = Clock::now();

@@ -250,6 +250,22 @@ TEST(Keyboard, AFloodOfArrowsTypedAheadIsTakenToTheLastPress) {
   EXPECT_EQ(kb.step_boundary(false), std::nullopt);
 }
 
+TEST(Keyboard, NothingMoreIsReadWhileKeysWaitBehindAPacedPress) {
+  // They wait for the program either way; what comes after them waits in
+  // the kernel, so a flood costs the keyboard no more than one read.
+  Keyboard kb;
+  kb.bind_arrow_event(ArrowEvent::Down, 1);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  kb.keys_read({down, down, character_key('x')});
+  EXPECT_FALSE(kb.has_room());
+  ASSERT_EQ(kb.step_boundary(false), 1);
+  kb.arrow_trapping_on(ArrowEvent::Down);
+  EXPECT_FALSE(kb.has_room()) << "the x still waits behind the second press";
+  ASSERT_EQ(kb.step_boundary(false), 1);
+  EXPECT_EQ(kb.poll_key(), "x");
+  EXPECT_TRUE(kb.has_room());
+}
+
 TEST(Keyboard, PollReadAndDroppedKeys) {
   Keyboard kb;
   for (const KeyText& key : {extended_key(1), character_key(253), extended_key(59),
