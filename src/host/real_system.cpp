@@ -154,8 +154,26 @@ bool RealSystem::wait_for_command(pid_t child, pid_t job) {
     if (done == child) return true;
     // A hang-up has been passed on to the command; one that ignores it
     // would keep the program waiting for ever, its terminal gone.
-    if (reader_.termination_signal() == SIGHUP) return false;
+    if (reader_.termination_signal() == SIGHUP) {
+      reap_soon(child);
+      return false;
+    }
     reader_.wait();
+  }
+}
+
+void RealSystem::reap_soon(pid_t child) {
+  // A command that ends with the hang-up, as most do, ends before the
+  // program and is not left behind unreaped; one that ignores it is left
+  // to itself after a moment no one will notice.
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + std::chrono::milliseconds(50);
+  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) return;
+    reader_.wait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
   }
 }
 

@@ -30,6 +30,8 @@ class RealSystem final : public System, public ProcessStart, public JobControl {
   // Until the command ends (true), following its stops; false when the
   // program has been hung up and must not wait for it any longer.
   bool wait_for_command(pid_t child, pid_t job);
+  // After a hang-up: the command reaped if it ends at once.
+  void reap_soon(pid_t child);
 
   RealTerminal& terminal_;
   KeyReader& reader_;
