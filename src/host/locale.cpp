@@ -3,6 +3,7 @@
 #include <langinfo.h>
 
 #include <clocale>
+#include <cstdlib>
 #include <locale.h>
 #include <string>
 
@@ -31,7 +32,29 @@ bool terminal_erases_in_colour(const char* term, const char* screen_session) {
   return !name.starts_with("screen") || name.find("bce") != std::string_view::npos;
 }
 
+std::optional<bool> utf8_by_locale_name(std::string_view name) {
+  if (name == "C" || name == "POSIX") return false;
+  if (name.find('/') != std::string_view::npos) return std::nullopt;
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return std::nullopt;
+  const std::string_view codeset = name.substr(dot + 1, name.find('@', dot) - dot - 1);
+  if (codeset.empty()) return std::nullopt;
+  return codeset_is_utf8(codeset);
+}
+
 bool locale_uses_utf8() {
+  // The name the C library would take, by the same rules.
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+    name = nullptr;
+  }
+  // Most names say it all, and loading a locale costs a dozen system calls
+  // and its file's pages at start. Only LOCPATH can give a name other files.
+  if (std::getenv("LOCPATH") == nullptr)
+    if (const std::optional<bool> answer = utf8_by_locale_name(name ? name : "C")) return *answer;
+
   // The locale setlocale(LC_CTYPE, "") would switch to, found by the same
   // rules but never switched to: case folding and character tests elsewhere
   // must not start to treat bytes of 0x80 and above as letters. Freed, it

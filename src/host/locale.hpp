@@ -5,14 +5,23 @@
 // with the user's settings.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace loramenu::host {
 
 // The character-type locale of the environment (LC_ALL, LC_CTYPE, LANG)
-// uses UTF-8. A locale that cannot be loaded counts as not UTF-8, as it does
-// for the C library.
+// uses UTF-8. A name that carries its codeset ("en_GB.UTF-8") is taken at
+// its word, whether or not this host has the locale's files: it describes
+// the user's terminal, which is often not this machine's (SSH, containers).
+// Any other locale that cannot be loaded counts as not UTF-8, as it does for
+// the C library.
 bool locale_uses_utf8();
+
+// What a locale's name alone tells: its codeset where it names one, ASCII
+// for "C" and "POSIX"; nothing where only the locale's files can tell (no
+// codeset, an alias such as "german", a path).
+std::optional<bool> utf8_by_locale_name(std::string_view name);
 
 // A codeset name as nl_langinfo gives it ("UTF-8", "utf8") is UTF-8.
 bool codeset_is_utf8(std::string_view codeset);

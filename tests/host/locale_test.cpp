@@ -16,27 +16,28 @@ namespace {
 class LocaleEnvironment : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
       if (const char* value = std::getenv(names[i])) saved_[i] = value;
+    put("LOCPATH", nullptr);
   }
   void TearDown() override {
-    for (std::size_t i = 0; i < 3; ++i) put(names[i], saved_[i] ? saved_[i]->c_str() : nullptr);
+    for (std::size_t i = 0; i < 4; ++i) put(names[i], saved_[i] ? saved_[i]->c_str() : nullptr);
   }
   void set(const char* lc_all, const char* lc_ctype, const char* lang) {
     put("LC_ALL", lc_all);
     put("LC_CTYPE", lc_ctype);
     put("LANG", lang);
   }
-
- private:
   static void put(const char* name, const char* value) {
     if (value)
       setenv(name, value, 1);
     else
       unsetenv(name);
   }
-  static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-  std::optional<std::string> saved_[3];
+
+ private:
+  static constexpr const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG", "LOCPATH"};
+  std::optional<std::string> saved_[4];
 };
 
 TEST(Codeset, UtfEightByAnyOfItsSpellings) {
@@ -66,6 +67,28 @@ TEST(TerminalErases, InTheBackgroundSetExceptInsideGnuScreenWithoutBce) {
   EXPECT_TRUE(terminal_erases_in_colour(nullptr, nullptr));
 }
 
+TEST(LocaleName, TellsWhereItCarriesTheCodeset) {
+  const struct {
+    const char* name;
+    std::optional<bool> utf8;
+  } cases[] = {
+      {"C", false},
+      {"POSIX", false},
+      {"C.UTF-8", true},
+      {"en_GB.utf8", true},
+      {"sr_RS.UTF-8@latin", true},
+      {"de_DE.ISO-8859-15@euro", false},
+      {"ja_JP.eucJP", false},
+      // Only the locale's files can tell.
+      {"en_US", std::nullopt},
+      {"german", std::nullopt},
+      {"de_DE@euro", std::nullopt},
+      {"en_US.", std::nullopt},
+      {"./my.UTF-8", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_by_locale_name(c.name), c.utf8) << c.name;
+}
+
 TEST_F(LocaleEnvironment, TheCharacterTypeOfTheEnvironmentDecides) {
   set("C", nullptr, nullptr);
   EXPECT_FALSE(locale_uses_utf8());
@@ -73,8 +96,10 @@ TEST_F(LocaleEnvironment, TheCharacterTypeOfTheEnvironmentDecides) {
   EXPECT_FALSE(locale_uses_utf8()) << "no locale at all is the C locale";
   set(nullptr, "C", "C.UTF-8");
   EXPECT_FALSE(locale_uses_utf8()) << "LC_CTYPE comes before LANG";
-  set("no_SUCH.UTF-8", nullptr, nullptr);
+  set("no_SUCH", nullptr, nullptr);
   EXPECT_FALSE(locale_uses_utf8()) << "a locale that cannot be loaded is the C locale";
+  set("no_SUCH.UTF-8", nullptr, nullptr);
+  EXPECT_TRUE(locale_uses_utf8()) << "a name that says UTF-8 is taken at its word";
 
   set(nullptr, nullptr, "C.UTF-8");
   if (std::setlocale(LC_CTYPE, "") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale here";
@@ -82,6 +107,11 @@ TEST_F(LocaleEnvironment, TheCharacterTypeOfTheEnvironmentDecides) {
   EXPECT_TRUE(locale_uses_utf8());
   set("C.UTF-8", "C", "C");
   EXPECT_TRUE(locale_uses_utf8()) << "LC_ALL comes first";
+  // Where LOCPATH may define the name, the locale's files decide.
+  put("LOCPATH", "/nonexistent");
+  EXPECT_TRUE(locale_uses_utf8()) << "the locale's own codeset, read from its files";
+  set("no_SUCH.UTF-8", nullptr, nullptr);
+  EXPECT_FALSE(locale_uses_utf8()) << "a locale that nowhere has files is the C locale";
   // Asking changes nothing for the rest of the program.
   EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
 }
