@@ -78,7 +78,13 @@ OpenedFile open_dos_path(FileService& files, std::string_view dos_path) {
     files.list_directory(host_path);
     raise_failure(err::path_file_access_error);
   }
-  return files.open(join(host_path, find_entry(files, host_path, components.back(), true)));
+  // A host name written exactly as the component is its own DOS form and
+  // wins over every other match; where it is there, no listing is needed.
+  const std::string last(components.back());
+  if (const DosForm own = dos_forms_of(std::span(&last, 1)).front(); !own.alias && own.name == last)
+    if (std::optional<OpenedFile> opened = files.open_if_there(join(host_path, last)))
+      return *opened;
+  return files.open(join(host_path, find_entry(files, host_path, last, true)));
 }
 
 }  // namespace loramenu

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -41,6 +42,14 @@ class FileService {
   virtual std::vector<std::string> list_directory(const std::string& directory) = 0;
   // Opens a file for reading; a directory is refused as an access error.
   virtual OpenedFile open(const std::string& path) = 0;
+  // Opens a file as open() does when an entry of exactly this path is
+  // there, and gives nothing, refusing nothing, when there is none or when
+  // the service cannot tell without listing its directory: the name
+  // written exactly wins anyway, so its listing is not needed.
+  virtual std::optional<OpenedFile> open_if_there(const std::string& path) {
+    static_cast<void>(path);
+    return std::nullopt;
+  }
   // As many bytes as come, up to the size of `into`; 0 at the end of the data.
   virtual std::size_t read(int handle, std::span<std::uint8_t> into) = 0;
   // The bytes that the next reads will give, copied into `into` without

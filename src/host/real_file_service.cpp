@@ -197,15 +197,36 @@ std::vector<std::string> RealFileService::list_directory(const std::string& dire
   return names;
 }
 
+// Non-blocking, so that a FIFO without a writer cannot hold the open up;
+// the descriptor's own type is asked afterwards, so nothing can be swapped
+// in between.
+constexpr int open_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+
 OpenedFile RealFileService::open(const std::string& path) {
   if (!root_) raise_failure(err::path_not_found);
-  // Non-blocking, so that a FIFO without a writer cannot hold the open up;
-  // the descriptor's own type is asked afterwards, so nothing can be
-  // swapped in between. Every refusal below closes it on the way out.
+  Descriptor fd = open_inside(path, open_flags);
+  if (!fd) raise_failure(open_error_number(errno, true));
+  return adopt(std::move(fd));
+}
+
+std::optional<OpenedFile> RealFileService::open_if_there(const std::string& path) {
+  if (!root_ || links_ == LinkPolicy::Never) return std::nullopt;
+  Descriptor fd = open_inside(path, open_flags);
+  if (!fd) {
+    const int error = errno;
+    // Not there, or a link the listing would not show once the first
+    // lookup has found that links cannot be followed: the listing decides.
+    if (error == ENOENT || error == ENOTDIR || links_ == LinkPolicy::Never) return std::nullopt;
+    raise_failure(open_error_number(error, true));
+  }
+  return adopt(std::move(fd));
+}
+
+// Every refusal below closes the descriptor on the way out.
+OpenedFile RealFileService::adopt(Descriptor descriptor) {
   Handle handle;
-  handle.descriptor = open_inside(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  handle.descriptor = std::move(descriptor);
   const int fd = handle.descriptor.get();
-  if (fd < 0) raise_failure(open_error_number(errno, true));
   struct stat st {};
   if (fstat(fd, &st) != 0) raise_failure(open_error_number(errno, true));
   if (S_ISDIR(st.st_mode)) raise_failure(err::path_file_access_error);
@@ -213,7 +234,7 @@ OpenedFile RealFileService::open(const std::string& path) {
   const bool char_device = S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode);
   handle.char_device = char_device;
   if (S_ISREG(st.st_mode) && locked_by_another(fd)) raise_failure(err::permission_denied);
-  if (isatty(fd)) {
+  if (S_ISCHR(st.st_mode) && isatty(fd)) {
     // A terminal is read raw, byte by byte, and gets its settings back at close.
     if (tcgetattr(fd, &handle.saved) != 0) raise_failure(err::device_io_error);
     termios raw = handle.saved;
@@ -227,7 +248,8 @@ OpenedFile RealFileService::open(const std::string& path) {
     // Not cleared: only the pages that reads fill are ever touched, so a
     // short file costs a page of memory, not the whole block.
     if (S_ISREG(st.st_mode))
-      handle.block = std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
+      handle.block = spare_block_ ? std::move(spare_block_)
+                                  : std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
     handles_[fd] = std::move(handle);
   } catch (const std::bad_alloc&) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
@@ -314,6 +336,8 @@ void RealFileService::close(int handle) {
   // Released whatever happens next.
   Handle file = std::move(it->second);
   handles_.erase(it);
+  // Kept for the next file: the heap does not shrink and grow again for it.
+  if (file.block && !spare_block_) spare_block_ = std::move(file.block);
   int restore_error = 0;
   if (file.terminal && tcsetattr(handle, TCSANOW, &file.saved) != 0) restore_error = errno;
   // Linux has closed the descriptor even when close reports EINTR.

@@ -38,6 +38,9 @@ class RealFileService final : public FileService {
 
   std::vector<std::string> list_directory(const std::string& directory) override;
   OpenedFile open(const std::string& path) override;
+  // Where links are never followed the listing leaves them out, which an
+  // open cannot know in advance: an open that meets one gives nothing.
+  std::optional<OpenedFile> open_if_there(const std::string& path) override;
   std::size_t read(int handle, std::span<std::uint8_t> into) override;
   // A regular file looks ahead through its block: as far as a block holds.
   std::size_t peek(int handle, std::span<std::uint8_t> into) override;
@@ -65,6 +68,7 @@ class RealFileService final : public FileService {
   Handle& handle_of(int handle);
 
   Descriptor open_inside(const std::string& relative, int flags) const;
+  OpenedFile adopt(Descriptor descriptor);
   std::size_t read_system(int fd, std::span<std::uint8_t> into, bool char_device);
   void wait_readable(int fd);
 
@@ -74,6 +78,7 @@ class RealFileService final : public FileService {
   mutable LinkPolicy links_;
   mutable bool confinement_known_ = false;
   std::map<int, Handle> handles_;
+  std::unique_ptr<std::uint8_t[]> spare_block_;
   ReadHooks hooks_;
 };
 

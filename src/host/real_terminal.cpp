@@ -118,7 +118,10 @@ int open_terminal(bool& controlling) {
     char name[PATH_MAX];
     if (ttyname_r(standard, name, sizeof name) == 0)
       fd = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) fd = fcntl(standard, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    // A copy shares the shell's open file, which a program before us may
+    // have left non-blocking; a terminal opened afresh cannot be.
+    if (fd < 0 && (fd = fcntl(standard, F_DUPFD_CLOEXEC, STDERR_FILENO + 1)) >= 0)
+      clear_nonblocking(fd);
     if (fd >= 0) {
       controlling = tcgetsid(fd) == getsid(0);
       return fd;
@@ -189,7 +192,7 @@ void RealTerminal::take_over() {
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  clear_nonblocking(fd());
+  // Blocking already: opened so, or made so when it was opened or taken back.
   // Not held off: from the background, the kernel stops the program here
   // (SIGTTOU) until the shell brings it to the foreground, and then makes
   // the change.

@@ -220,6 +220,35 @@ TEST_F(Lens, LinksAreFollowedOnlyInsideTheCollection) {
   EXPECT_EQ(open_error(following, "C:\\DANGLING.TXT"), 53);
 }
 
+// A name written exactly is opened without a listing; what it meets must be
+// what the listing would have found.
+TEST_F(Lens, ANameWrittenExactlyFindsWhatTheListingWould) {
+  write("docs/readme.doc", "inside");
+  write("hidden.txt", "regular");
+  std::ofstream(root_ / "outside.txt") << "outside";
+  fs::create_directory(dir() / "FOLDER.DIR");
+  fs::create_symlink("docs/readme.doc", dir() / "LATEST.DOC");
+  fs::create_symlink("../outside.txt", dir() / "ESCAPE.TXT");
+  fs::create_symlink("nowhere", dir() / "DANGLING.TXT");
+  fs::create_symlink("hidden.txt", dir() / "HIDDEN.TXT");
+
+  RealFileService never(dir().string(), LinkPolicy::Never);
+  EXPECT_EQ(open_error(never, "C:\\LATEST.DOC"), 53) << "a link not followed is not there";
+  EXPECT_EQ(contents(never, "C:\\HIDDEN.TXT"), "regular") << "so the other match is found";
+  EXPECT_EQ(open_error(never, "C:\\FOLDER.DIR"), 75);
+
+  RealFileService following(dir().string());
+  if (following.link_policy() != LinkPolicy::FollowInside)
+    GTEST_SKIP() << "this kernel cannot confine a lookup to the start directory";
+  EXPECT_EQ(contents(following, "C:\\LATEST.DOC"), "inside");
+  EXPECT_EQ(contents(following, "C:\\HIDDEN.TXT"), "regular");
+  EXPECT_EQ(open_error(following, "C:\\ESCAPE.TXT"), 75);
+  EXPECT_EQ(open_error(following, "C:\\DANGLING.TXT"), 53);
+  EXPECT_EQ(open_error(following, "C:\\FOLDER.DIR"), 75);
+  EXPECT_EQ(open_error(following, "C:\\NOTHERE.TXT"), 53);
+  EXPECT_EQ(open_error(following, "C:\\NOWHERE\\NOTHERE.TXT"), 76);
+}
+
 // What a hook throws to end the program in the middle of a read.
 struct Ended {};
 
