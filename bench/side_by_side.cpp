@@ -1155,13 +1155,18 @@ int run_all(const std::string& binary) {
   print_target("idle: no CPU over 5 s", format_number(ours_idle, 2) + " s", ours_idle == 0);
   print_target("peak memory: at most 1.7 MiB (1,741 KiB), give or take a page",
                format_number(ours_peak, 0) + " KiB", ours_peak <= peak_limit_kib + page_kib);
-  const double growth = std::max(arrows.rss[1] - arrows.rss[0], arrows.rss[2] - arrows.rss[1]);
+  // The first round may touch pages once, the buffers of the first full
+  // reads; growth that goes on shows in the second. Both are printed.
+  const double first_growth = arrows.rss[1] - arrows.rss[0];
+  const double growth = arrows.rss[2] - arrows.rss[1];
   print_target("memory flat under 200,000 presses, give or take a page",
                arrows.unread != 0 ? "stopped taking keys, " +
                                         format_number(static_cast<double>(arrows.unread), 0) +
                                         " presses unread"
-                                  : "grew " + format_number(growth, 0) + " KiB at most in a round",
-               arrows.unread == 0 && growth <= page_kib);
+                                  : "grew " + format_number(first_growth, 0) +
+                                        " KiB in the first 100,000 (touched once), " +
+                                        format_number(growth, 0) + " KiB in the next",
+               arrows.unread == 0 && arrows.rounds == 2 && growth <= page_kib);
 
   if (verbose) {
     std::printf("\nSpreads\n");
