@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -450,6 +451,7 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   // Each row is drawn into a painter of its own, so that trials of it copy
   // no more than the row's bytes.
   std::string body;
+  body.reserve(1024);
   Painter p(terminal_, encoding_, depth_);
   p.erases = erase_in_colour_;
   if (!valid_) {
@@ -480,12 +482,13 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   for (int r = 1; r <= rows; ++r) {
     const Row& want = target[static_cast<std::size_t>(r - 1)];
     Row& shown = front_[static_cast<std::size_t>(r - 1)];
-    if (want == shown) continue;
+    if (std::memcmp(want.data(), shown.data(), sizeof want) == 0) continue;
     // Drawn as it is, and with an erase to the end of the row from the
     // start of the runs of blanks where one looks most worth it; the
     // shortest wins. Each trial with an erase starts from the state the
     // plain drawing had reached there.
     Painter best = p;
+    best.out.reserve(256);
     Row best_shown = shown;
     struct Trial {
       TerminalState at;
@@ -514,6 +517,7 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
     for (const std::optional<Trial>& trial : trials) {
       if (!trial) continue;
       Painter rest = p;
+      rest.out.reserve(256);
       rest.at = trial->at;
       Row rest_shown = trial->shown;
       erase_and_draw(rest, r, want, rest_shown, trial->erase.col, trial->erase.bg);

@@ -15,8 +15,14 @@ namespace loramenu {
 struct Cell {
   std::uint8_t code = ' ';
   std::uint8_t attr = 0x07;
-  friend bool operator==(const Cell&, const Cell&) = default;
+  // Both bytes at once: the renderer compares cells by the thousand.
+  friend bool operator==(const Cell& a, const Cell& b) {
+    return (a.code | a.attr << 8) == (b.code | b.attr << 8);
+  }
 };
+
+// Rows of cells are compared as bytes.
+static_assert(sizeof(Cell) == 2);
 
 enum class Ending { StayOnLine, EndLine };
 
