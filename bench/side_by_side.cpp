@@ -116,10 +116,9 @@ Figure shown_figure(const std::string& what, const std::vector<double>& series) 
   std::vector<double> v = series;
   std::sort(v.begin(), v.end());
   char line[200];
-  std::snprintf(line, sizeof line,
-                "  %-44s n %4zu  min %9.3f  q1 %9.3f  median %9.3f  q3 %9.3f  max %9.3f",
-                what.c_str(), v.size(), v.front(), v[v.size() / 4], f.value, v[v.size() * 3 / 4],
-                v.back());
+  std::snprintf(
+      line, sizeof line, "  %-44s n %4zu  min %9.3f  q1 %9.3f  median %9.3f  q3 %9.3f  max %9.3f",
+      what.c_str(), v.size(), v.front(), v[v.size() / 4], f.value, v[v.size() * 3 / 4], v.back());
   spreads.push_back(line);
   return f;
 }
@@ -131,15 +130,17 @@ Figure exact(double value) { return {value, 0}; }
 
 // Words of every length, for text that a cell diff cannot skip through.
 const std::vector<std::string> words = {
-    "a",        "an",       "the",     "of",        "to",       "in",         "it",
-    "is",       "was",      "for",     "on",        "and",      "menu",       "file",
-    "line",     "page",     "disk",    "entry",     "screen",   "printer",    "program",
-    "command",  "keyboard", "PATH",    "AUTOEXEC",  "directory", "configuration", "memory",
-    "drive",    "C:",       "copy",    "format",    "backup",   "restore",    "1989,",
-    "12.",      "(see",     "below)",  "quickly",   "never",    "always",     "sometimes",
-    "network",  "modem",    "dial",    "baud",      "2400",     "settings",   "change;",
-    "press",    "RETURN",   "ESC",     "F1",        "help",     "about",      "order",
-    "form",     "number:",  "name",    "address",   "total",    "$19.95",     "shipping"};
+    "a",        "an",        "the",           "of",      "to",       "in",
+    "it",       "is",        "was",           "for",     "on",       "and",
+    "menu",     "file",      "line",          "page",    "disk",     "entry",
+    "screen",   "printer",   "program",       "command", "keyboard", "PATH",
+    "AUTOEXEC", "directory", "configuration", "memory",  "drive",    "C:",
+    "copy",     "format",    "backup",        "restore", "1989,",    "12.",
+    "(see",     "below)",    "quickly",       "never",   "always",   "sometimes",
+    "network",  "modem",     "dial",          "baud",    "2400",     "settings",
+    "change;",  "press",     "RETURN",        "ESC",     "F1",       "help",
+    "about",    "order",     "form",          "number:", "name",     "address",
+    "total",    "$19.95",    "shipping"};
 
 // Lines of varied length and words, some indented, some empty, as a manual
 // has them; CR LF ends, as a DOS editor leaves them. The same every run.
@@ -284,7 +285,8 @@ SystemCalls count_start_calls(Launch launch, const std::function<bool(PtyProgram
                               const TempDir& scratch) {
   if (!have_strace) {
     PtyProgram run(launch);
-    run.collect(run.release(), [&] { return shown(run); }, start_quiet);
+    run.collect(
+        run.release(), [&] { return shown(run); }, start_quiet);
     const std::string io = testing::proc_file(run.pid(), "io");
     SystemCalls calls;
     calls.total = static_cast<double>(testing::status_field(io, "syscr").value_or(0) +
@@ -296,7 +298,8 @@ SystemCalls count_start_calls(Launch launch, const std::function<bool(PtyProgram
   argv.insert(argv.end(), launch.argv.begin(), launch.argv.end());
   launch.argv = argv;
   PtyProgram run(launch);
-  run.collect(run.release(), [&] { return shown(run); }, start_quiet);
+  run.collect(
+      run.release(), [&] { return shown(run); }, start_quiet);
   for (pid_t traced : testing::children_of(run.pid())) kill(traced, SIGKILL);
   if (!run.wait_exit(10s)) fail(launch.name + ": strace did not end");
   return parse_strace_summary(testing::read_file(summary));
@@ -337,8 +340,7 @@ ByteKinds kinds_of(std::string_view bytes) {
       i += length;
     } else if (b == 0x1b) {
       // ESC ( 0 and the like take a third byte.
-      const std::size_t length =
-          i + 2 < bytes.size() && std::strchr("()*+", bytes[i + 1]) ? 3 : 2;
+      const std::size_t length = i + 2 < bytes.size() && std::strchr("()*+", bytes[i + 1]) ? 3 : 2;
       ++k.others;
       k.other_bytes += std::min(length, bytes.size() - i);
       i += length;
@@ -386,7 +388,9 @@ struct Pen {
   bool operator==(const Pen&) const = default;
 };
 
-Pen pen_of(const testing::EmulatorCell& cell) { return {cell.fg, cell.bg, cell.blink, cell.decorated}; }
+Pen pen_of(const testing::EmulatorCell& cell) {
+  return {cell.fg, cell.bg, cell.blink, cell.decorated};
+}
 
 // 30-37 or 39, 90-97; 40-47 or 49, 100-107; 38;5;N and 48;5;N beyond.
 std::size_t sgr_part_bytes(const testing::EmulatorColour& colour, bool background) {
@@ -465,11 +469,11 @@ struct Menu {
   std::string column;  // the heading of its column
   std::string peer;    // dialog or whiptail; empty for LORAMENU and the floor
   Launch launch;
-  bool keys = true;  // the C floor takes none
-  std::string menu, moved;  // the settled screens: at start and after one Down
+  bool keys = true;            // the C floor takes none
+  std::string menu, moved;     // the settled screens: at start and after one Down
   std::size_t least_down = 0;  // the least bytes that can draw that Down
-  std::string first_frame;  // bytes of the warm-up's first frame
-  std::string down_reply;   // bytes of one Down
+  std::string first_frame;     // bytes of the warm-up's first frame
+  std::string down_reply;      // bytes of one Down
   std::vector<double> start_ms, start_bytes, down_first_ms, down_shown_ms, down_bytes;
   std::vector<double> start_calls;
   std::map<std::string, long> calls_by_name;
@@ -555,8 +559,10 @@ void measure_cpu_per_key(std::vector<Menu*> menus) {
     for (Menu* m : in_turn(menus, block)) {
       PtyProgram& run = *m->live;
       for (int i = 0; i < cpu_presses_per_block; i += 2) {
-        run.collect(run.send(Key::Down), [&] { return run.snapshot() == m->moved; }, 0ms);
-        run.collect(run.send(Key::Up), [&] { return run.snapshot() == m->menu; }, 0ms);
+        run.collect(
+            run.send(Key::Down), [&] { return run.snapshot() == m->moved; }, 0ms);
+        run.collect(
+            run.send(Key::Up), [&] { return run.snapshot() == m->menu; }, 0ms);
       }
       run.settle(run.send(Key::Down), key_quiet);
       run.collect_screen(run.send(Key::Up), m->menu, key_quiet);
@@ -584,8 +590,8 @@ std::string trim_right(std::string text) {
   return text;
 }
 
-Pager make_pager(const std::string& column, const std::string& peer, Launch launch,
-                 int first_row, int rows, int step, Key key) {
+Pager make_pager(const std::string& column, const std::string& peer, Launch launch, int first_row,
+                 int rows, int step, Key key) {
   Pager p;
   p.column = column;
   p.peer = peer;
@@ -823,10 +829,11 @@ void print_table(const std::vector<std::string>& columns, std::size_t references
 
 // One line for a target: what it asks, what was measured, met or MISSED
 // (or not known, where the figure cannot say).
-void print_target(const std::string& asks, const std::string& measured,
-                  std::optional<bool> met) {
+void print_target(const std::string& asks, const std::string& measured, std::optional<bool> met) {
   std::printf("  %-62s %-58s %s\n", asks.c_str(), measured.c_str(),
-              !met ? "not known" : *met ? "met" : "MISSED");
+              !met   ? "not known"
+              : *met ? "met"
+                     : "MISSED");
 }
 
 // The lowest of the figures, with the column it is from.
@@ -862,7 +869,8 @@ std::string ms_text(double ms) { return format_number(ms, ms < 1 ? 3 : 2) + " ms
 int run_all(const std::string& binary) {
   for (const char* tool : {"dialog", "whiptail", "less"})
     if (find_program(tool).empty())
-      fail(std::string(tool) + " is not installed (tools/install-deps dialog whiptail less strace)");
+      fail(std::string(tool) +
+           " is not installed (tools/install-deps dialog whiptail less strace)");
   if (access(binary.c_str(), X_OK) != 0) fail("no program at " + binary);
   std::cerr << "LORAMENU against a C floor, dialog, whiptail and less: a minute or two\n";
   const std::vector<std::string> lines = varied_lines(4000);
@@ -898,8 +906,8 @@ int run_all(const std::string& binary) {
   for (Menu& m : menus) m.peak_kib = peak_kib(m.live->pid());
 
   std::vector<Pager> pagers;
-  pagers.push_back(
-      make_pager("LORAMENU", "", launch("LORAMENU viewer", {binary}, xterm_term), 7, 16, 16, Key::C));
+  pagers.push_back(make_pager("LORAMENU", "", launch("LORAMENU viewer", {binary}, xterm_term), 7,
+                              16, 16, Key::C));
   for (const bool z16 : {true, false}) {
     for (const std::string& term : {tmux_term, xterm_term}) {
       const std::string peer = z16 ? "less -z16" : "less";
@@ -954,8 +962,8 @@ int run_all(const std::string& binary) {
       return exact(*(m.*field));
     };
   };
-  const std::string calls_label = have_strace ? "start-up system calls (strace)"
-                                              : "start-up reads+writes (kernel)";
+  const std::string calls_label =
+      have_strace ? "start-up system calls (strace)" : "start-up reads+writes (kernel)";
   std::vector<Row> menu_rows = {
       menu_row("first frame, ms", 2, series("first frame, ms", &Menu::start_ms)),
       menu_row("first frame, bytes", 0, series("first frame, bytes", &Menu::start_bytes)),
@@ -1001,7 +1009,8 @@ int run_all(const std::string& binary) {
   };
 
   const Figure trip_ms = shown_figure("LORAMENU, RETURN on true, ms", true_figures.trip_ms);
-  const Figure trip_bytes = shown_figure("LORAMENU, RETURN on true, bytes", true_figures.trip_bytes);
+  const Figure trip_bytes =
+      shown_figure("LORAMENU, RETURN on true, bytes", true_figures.trip_bytes);
   const Figure shell_ms = shown_figure("sh -c true, ms", true_figures.shell_ms);
   const Figure shell_again_ms =
       shown_figure("sh -c true right after, ms", true_figures.shell_again_ms);
@@ -1017,8 +1026,9 @@ int run_all(const std::string& binary) {
   std::printf("The menu (%d starts, %d Down presses, CPU over %d presses)\n", start_runs,
               key_presses, cpu_press_blocks * (cpu_presses_per_block + 2));
   print_table(menu_columns, 1, menu_rows);
-  std::printf("\nThe viewer on varied text (%d pages; LORAMENU and less -z16 page 16 lines, less 24)\n",
-              pages);
+  std::printf(
+      "\nThe viewer on varied text (%d pages; LORAMENU and less -z16 page 16 lines, less 24)\n",
+      pages);
   print_table(pager_columns, 0, pager_rows);
 
   std::printf("\nRETURN on `true` back to the menu (%d runs)\n", true_runs);
@@ -1026,10 +1036,11 @@ int run_all(const std::string& binary) {
               ms_text(trip_ms.value).c_str(), format_number(trip_bytes.value, 0).c_str(),
               ms_text(shell_ms.value).c_str(), ms_text(shell_again_ms.value).c_str());
 
-  std::printf("\nMemory under arrow presses. Every resident-set row (VmRSS, VmHWM) tolerates one\n"
-              "page, %ld KiB, that may come and go for nothing the program did: +-4 in the tables\n",
-              page_kib);
-  auto after = [&arrows](const double (&kib)[3]) {
+  std::printf(
+      "\nMemory under arrow presses. Every resident-set row (VmRSS, VmHWM) tolerates one\n"
+      "page, %ld KiB, that may come and go for nothing the program did: +-4 in the tables\n",
+      page_kib);
+  auto after = [&arrows](const double(&kib)[3]) {
     std::string text = "after 10 presses " + format_number(kib[0], 0) + " KiB";
     if (arrows.rounds >= 1) text += ", after 100,010 " + format_number(kib[1], 0) + " KiB";
     if (arrows.rounds >= 2) text += ", after 200,010 " + format_number(kib[2], 0) + " KiB";
@@ -1040,9 +1051,10 @@ int run_all(const std::string& binary) {
     std::printf("  100,000 presses: %.2f us each, the first written to the last output\n",
                 arrows.us_per_press);
   if (arrows.unread != 0)
-    std::printf("  LORAMENU stopped reading the terminal with %s presses still to come, and\n"
-                "  read nothing more for 5 s: its keyboard is dead from there on\n",
-                format_number(static_cast<double>(arrows.unread), 0).c_str());
+    std::printf(
+        "  LORAMENU stopped reading the terminal with %s presses still to come, and\n"
+        "  read nothing more for 5 s: its keyboard is dead from there on\n",
+        format_number(static_cast<double>(arrows.unread), 0).c_str());
 
   // Against the peer that wrote the fewest bytes for the same.
   auto fewest = [](auto& programs, auto bytes) {
@@ -1091,8 +1103,7 @@ int run_all(const std::string& binary) {
   const Figure floor_ms = menu_figure(1, &Menu::start_ms);
   const Figure ours_down_bytes = menu_figure(0, &Menu::down_bytes);
   const Figure ours_first = menu_figure(0, &Menu::down_first_ms);
-  const Best peer_first =
-      best_of(menus, [](const Menu& m) { return figure_of(m.down_first_ms); });
+  const Best peer_first = best_of(menus, [](const Menu& m) { return figure_of(m.down_first_ms); });
   const double ours_cpu = ours.cpu_us_per_key.value_or(std::nan(""));
   const Figure ours_page_bytes = figure_of(pagers[0].page_bytes);
   const Figure ours_page_ms = figure_of(pagers[0].last_ms);
@@ -1116,8 +1127,8 @@ int run_all(const std::string& binary) {
   };
 
   std::printf("\nTargets\n");
-  print_target("first frame: at most 1,600 bytes",
-               format_number(ours_start_bytes.value, 0) + " B", ours_start_bytes.value <= 1600);
+  print_target("first frame: at most 1,600 bytes", format_number(ours_start_bytes.value, 0) + " B",
+               ours_start_bytes.value <= 1600);
   print_target("first frame: at most 1.2 x the C floor's time",
                ms_text(ours_start_ms.value) + " = " +
                    format_number(ours_start_ms.value / floor_ms.value, 2) + " x " +
@@ -1149,7 +1160,7 @@ int run_all(const std::string& binary) {
   print_target("start-up: at most 60 system calls",
                have_strace ? format_number(ours_calls.value, 0) + " calls"
                            : format_number(ours_calls.value, 0) + " reads and writes; no strace",
-               have_strace ? std::optional<bool>(ours_calls.value <= 60)
+               have_strace             ? std::optional<bool>(ours_calls.value <= 60)
                : ours_calls.value > 60 ? std::optional<bool>(false)
                                        : std::nullopt);
   print_target("idle: no CPU over 5 s", format_number(ours_idle, 2) + " s", ours_idle == 0);
@@ -1160,12 +1171,12 @@ int run_all(const std::string& binary) {
   const double first_growth = arrows.rss[1] - arrows.rss[0];
   const double growth = arrows.rss[2] - arrows.rss[1];
   print_target("memory flat under 200,000 presses, give or take a page",
-               arrows.unread != 0 ? "stopped taking keys, " +
-                                        format_number(static_cast<double>(arrows.unread), 0) +
-                                        " presses unread"
-                                  : "grew " + format_number(first_growth, 0) +
-                                        " KiB in the first 100,000 (touched once), " +
-                                        format_number(growth, 0) + " KiB in the next",
+               arrows.unread != 0
+                   ? "stopped taking keys, " +
+                         format_number(static_cast<double>(arrows.unread), 0) + " presses unread"
+                   : "grew " + format_number(first_growth, 0) +
+                         " KiB in the first 100,000 (touched once), " + format_number(growth, 0) +
+                         " KiB in the next",
                arrows.unread == 0 && arrows.rounds == 2 && growth <= page_kib);
 
   if (verbose) {

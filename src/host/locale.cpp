@@ -2,9 +2,9 @@
 
 #include <langinfo.h>
 
+#include <locale.h>
 #include <clocale>
 #include <cstdlib>
-#include <locale.h>
 #include <string>
 
 namespace loramenu::host {
