@@ -14,8 +14,8 @@ namespace loramenu::host {
 // uses UTF-8. A name that carries its codeset ("en_GB.UTF-8") is taken at
 // its word, whether or not this host has the locale's files: it describes
 // the user's terminal, which is often not this machine's (SSH, containers);
-// where LOCPATH is set, the locale's own files decide. Any other locale that cannot be loaded
-// counts as not UTF-8, as it does for the C library.
+// where LOCPATH is set, the locale's own files decide. Any other locale
+// that cannot be loaded counts as not UTF-8, as it does for the C library.
 bool locale_uses_utf8();
 
 // What a locale's name alone tells: its codeset where it names one, ASCII
