@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "support/sgr.hpp"
+
 namespace loramenu::testing {
 
 const std::uint32_t vga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
@@ -13,9 +15,8 @@ const std::uint32_t vga_rgb[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0
 
 namespace {
 
-// ANSI colour index to PC colour number: the two orders swap blue and red,
-// and cyan and brown.
-constexpr int pc_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The SGR reader says "no PC colour" in its own way; a cell's colour says -1.
+int pc_or_none(int pc) { return pc == no_pc_colour ? -1 : pc; }
 
 void append_utf8(std::string& out, std::uint32_t ch) {
   if (ch < 0x80) {
@@ -130,15 +131,11 @@ std::string readable_bytes(std::string_view bytes, std::size_t most) {
 }
 
 int EmulatorColour::pc_from_index() const {
-  if (kind != Kind::Indexed || index < 0 || index > 15) return -1;
-  return index < 8 ? pc_of_ansi[index] : 8 + pc_of_ansi[index - 8];
+  return kind == Kind::Indexed ? pc_or_none(pc_colour_of_ansi(index)) : -1;
 }
 
 int EmulatorColour::pc_from_rgb() const {
-  if (kind != Kind::Rgb) return -1;
-  for (int pc = 0; pc < 16; ++pc)
-    if (vga_rgb[pc] == rgb) return pc;
-  return -1;
+  return kind == Kind::Rgb ? pc_or_none(pc_colour_of_rgb(rgb)) : -1;
 }
 
 std::string EmulatorColour::describe() const {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "console/cp437.hpp"
-#include "support/libvterm_terminal.hpp"
+#include "support/sgr.hpp"
 
 namespace loramenu::testing {
 
@@ -74,8 +74,7 @@ bool renderer_colours(const std::vector<std::string_view>& parts) {
       if (rgb[k] < 0 || std::to_string(rgb[k]) != part) return false;
     }
     // The VGA's 16 are the only RGB values the renderer sends.
-    const auto value = static_cast<std::uint32_t>((rgb[0] << 16) | (rgb[1] << 8) | rgb[2]);
-    if (std::find(std::begin(vga_rgb), std::end(vga_rgb), value) == std::end(vga_rgb)) return false;
+    if (pc_colour_of_rgb(rgb[0], rgb[1], rgb[2]) == no_pc_colour) return false;
     i += 4;
   }
   return true;

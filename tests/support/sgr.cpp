@@ -54,13 +54,16 @@ void set_extended(Pen& pen, long code, const std::vector<long>& params) {
 
 }  // namespace
 
+int pc_colour_of_rgb(std::uint32_t rgb) {
+  for (int pc = 0; pc < 16; ++pc)
+    if (vga_rgb[pc] == rgb) return pc;
+  return no_pc_colour;
+}
+
 int pc_colour_of_rgb(long red, long green, long blue) {
   if (red < 0 || red > 255 || green < 0 || green > 255 || blue < 0 || blue > 255)
     return no_pc_colour;
-  const auto value = static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
-  for (int pc = 0; pc < 16; ++pc)
-    if (vga_rgb[pc] == value) return pc;
-  return no_pc_colour;
+  return pc_colour_of_rgb(static_cast<std::uint32_t>((red << 16) | (green << 8) | blue));
 }
 
 int pc_colour_of_ansi(long index) {

@@ -5,6 +5,7 @@
 // output rule's business (output_rule.hpp), not this one's.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace loramenu::testing {
@@ -31,6 +32,7 @@ struct Pen {
 int pc_colour_of_ansi(long index);
 // The PC colour whose VGA value this is, or no_pc_colour.
 int pc_colour_of_rgb(long red, long green, long blue);
+int pc_colour_of_rgb(std::uint32_t rgb);  // 0xRRGGBB
 
 // The parameters of one "ESC [ ... m", without the ESC [ and the m.
 void apply_sgr(Pen& pen, std::string_view parameters);

@@ -203,8 +203,7 @@ int pc_colour(const EmulatorColour& colour) {
   switch (colour.kind) {
     case EmulatorColour::Kind::Default: return default_colour;
     case EmulatorColour::Kind::Indexed: return pc_colour_of_ansi(colour.index);
-    case EmulatorColour::Kind::Rgb:
-      return colour.pc_from_rgb() >= 0 ? colour.pc_from_rgb() : no_pc_colour;
+    case EmulatorColour::Kind::Rgb: return pc_colour_of_rgb(colour.rgb);
   }
   return no_pc_colour;
 }
