@@ -165,7 +165,7 @@ Clock::time_point PtyProgram::release() {
   // the program's start and not the rest of the fork.
   const Clock::time_point deadline = Clock::now() + 5s;
   for (;;) {
-    const std::optional<testing::ProcessState> state = testing::process_state(pid_);
+    const std::optional<testing::ProcessStat> state = testing::process_state(pid_);
     if (state && state->state == 'S') break;
     if (Clock::now() > deadline) throw std::runtime_error(name_ + ": never reached the gate");
     std::this_thread::sleep_for(100us);

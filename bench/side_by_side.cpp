@@ -543,7 +543,7 @@ void measure_moves(std::vector<Menu*> menus) {
 }
 
 double cpu_seconds(pid_t pid) {
-  const std::optional<testing::ProcessStat> stat = testing::process_stat(pid);
+  const std::optional<testing::ProcessStat> stat = testing::process_state(pid);
   if (!stat) fail("process " + std::to_string(pid) + " has gone");
   return static_cast<double>(stat->cpu_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }

@@ -49,19 +49,13 @@ std::optional<ProcessStat> parse_stat(std::string_view text) {
   return stat;
 }
 
-std::optional<ProcessStat> process_stat(pid_t pid) {
+std::optional<ProcessStat> process_state(pid_t pid) {
   std::optional<ProcessStat> stat = parse_stat(proc_file(pid, "stat"));
   if (stat && !live(*stat)) return std::nullopt;  // already dead, only not reaped
   return stat;
 }
 
-std::optional<ProcessState> process_state(pid_t pid) {
-  const std::optional<ProcessStat> stat = process_stat(pid);
-  if (!stat) return std::nullopt;
-  return ProcessState{stat->state, stat->cpu_ticks};
-}
-
-bool alive(pid_t pid) { return process_stat(pid).has_value(); }
+bool alive(pid_t pid) { return process_state(pid).has_value(); }
 
 std::string command_name(pid_t pid) {
   std::string comm = proc_file(pid, "comm");
@@ -100,7 +94,7 @@ std::vector<pid_t> process_ids() {
 }
 
 std::optional<pid_t> parent_of(pid_t pid) {
-  const std::optional<ProcessStat> stat = process_stat(pid);
+  const std::optional<ProcessStat> stat = process_state(pid);
   if (!stat) return std::nullopt;
   return stat->parent;
 }
@@ -115,7 +109,7 @@ std::vector<pid_t> children_of(pid_t parent) {
 std::vector<pid_t> children_named(pid_t parent, std::string_view comm) {
   std::vector<pid_t> found;
   for (pid_t pid : process_ids()) {
-    const std::optional<ProcessStat> stat = process_stat(pid);
+    const std::optional<ProcessStat> stat = process_state(pid);
     if (stat && stat->parent == parent && stat->comm == comm) found.push_back(pid);
   }
   return found;

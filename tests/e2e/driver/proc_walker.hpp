@@ -29,13 +29,7 @@ struct ProcessStat {
 };
 std::optional<ProcessStat> parse_stat(std::string_view text);
 // Nothing once the process is gone or only a zombie.
-std::optional<ProcessStat> process_stat(pid_t pid);
-
-struct ProcessState {
-  char state = '?';
-  long cpu_ticks = 0;
-};
-std::optional<ProcessState> process_state(pid_t pid);
+std::optional<ProcessStat> process_state(pid_t pid);
 bool alive(pid_t pid);
 // The command name, without the line end.
 std::string command_name(pid_t pid);
