@@ -47,6 +47,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::TempDir;
+using testing::trim_right;
 
 // Repetitions: enough for a steady median, few enough for a run of a minute
 // or two on two cores.
@@ -584,11 +585,6 @@ struct Pager {
   std::optional<double> peak_kib, idle_s;
   std::unique_ptr<PtyProgram> run;
 };
-
-std::string trim_right(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 Pager make_pager(const std::string& column, const std::string& peer, Launch launch, int first_row,
                  int rows, int step, Key key) {
