@@ -938,70 +938,56 @@ int run_all(const std::string& binary) {
   }
   const ArrowFigures arrows = measure_many_arrows(*ours.live);
 
+  // A table's row: a figure from each of its columns, from the whole
+  // series of a measure or from a single value.
+  auto table_row = [](const auto& columns, const std::string& label, int decimals, auto get) {
+    Row row{label, decimals, {}};
+    for (const auto& column : columns) row.figures.push_back(get(column));
+    return row;
+  };
+  auto series = []<typename Column>(const std::string& what, std::vector<double> Column::*field) {
+    return [what, field](const Column& c) -> std::optional<Figure> {
+      if ((c.*field).empty()) return std::nullopt;
+      return shown_figure(c.column + ", " + what, c.*field);
+    };
+  };
+  auto single = []<typename Column>(std::optional<double> Column::*field) {
+    return [field](const Column& c) -> std::optional<Figure> {
+      if (!(c.*field)) return std::nullopt;
+      return exact(*(c.*field));
+    };
+  };
+
   // The menu table.
   std::vector<std::string> menu_columns;
   for (const Menu& m : menus) menu_columns.push_back(m.column);
-  auto menu_row = [&menus](const std::string& label, int decimals, auto get) {
-    Row row{label, decimals, {}};
-    for (const Menu& m : menus) row.figures.push_back(get(m));
-    return row;
-  };
-  auto series = [](const std::string& what, std::vector<double> Menu::*field) {
-    return [what, field](const Menu& m) -> std::optional<Figure> {
-      if ((m.*field).empty()) return std::nullopt;
-      return shown_figure(m.column + ", " + what, m.*field);
-    };
-  };
-  auto single = [](std::optional<double> Menu::*field) {
-    return [field](const Menu& m) -> std::optional<Figure> {
-      if (!(m.*field)) return std::nullopt;
-      return exact(*(m.*field));
-    };
-  };
   const std::string calls_label =
       have_strace ? "start-up system calls (strace)" : "start-up reads+writes (kernel)";
   std::vector<Row> menu_rows = {
-      menu_row("first frame, ms", 2, series("first frame, ms", &Menu::start_ms)),
-      menu_row("first frame, bytes", 0, series("first frame, bytes", &Menu::start_bytes)),
-      menu_row("Down, bytes", 0, series("Down, bytes", &Menu::down_bytes)),
-      menu_row("Down, key to first byte, ms", 3,
-               series("Down, key to first byte, ms", &Menu::down_first_ms)),
-      menu_row("Down, key to frame shown, ms", 3,
-               series("Down, key to frame shown, ms", &Menu::down_shown_ms)),
-      menu_row("CPU per key press, us", 0, single(&Menu::cpu_us_per_key)),
-      menu_row(calls_label, 0, series("start-up calls", &Menu::start_calls)),
-      menu_row("CPU over 5 idle s, s", 2, single(&Menu::idle_s)),
-      menu_row("peak memory (VmHWM), KiB, +-4", 0, single(&Menu::peak_kib)),
+      table_row(menus, "first frame, ms", 2, series("first frame, ms", &Menu::start_ms)),
+      table_row(menus, "first frame, bytes", 0, series("first frame, bytes", &Menu::start_bytes)),
+      table_row(menus, "Down, bytes", 0, series("Down, bytes", &Menu::down_bytes)),
+      table_row(menus, "Down, key to first byte, ms", 3,
+                series("Down, key to first byte, ms", &Menu::down_first_ms)),
+      table_row(menus, "Down, key to frame shown, ms", 3,
+                series("Down, key to frame shown, ms", &Menu::down_shown_ms)),
+      table_row(menus, "CPU per key press, us", 0, single(&Menu::cpu_us_per_key)),
+      table_row(menus, calls_label, 0, series("start-up calls", &Menu::start_calls)),
+      table_row(menus, "CPU over 5 idle s, s", 2, single(&Menu::idle_s)),
+      table_row(menus, "peak memory (VmHWM), KiB, +-4", 0, single(&Menu::peak_kib)),
   };
 
   std::vector<std::string> pager_columns;
   for (const Pager& p : pagers) pager_columns.push_back(p.column);
-  auto pager_row = [&pagers](const std::string& label, int decimals, auto get) {
-    Row row{label, decimals, {}};
-    for (const Pager& p : pagers) row.figures.push_back(get(p));
-    return row;
-  };
-  auto pager_series = [](const std::string& what, std::vector<double> Pager::*field) {
-    return [what, field](const Pager& p) -> std::optional<Figure> {
-      if ((p.*field).empty()) return std::nullopt;
-      return shown_figure(p.column + ", " + what, p.*field);
-    };
-  };
-  auto pager_single = [](std::optional<double> Pager::*field) {
-    return [field](const Pager& p) -> std::optional<Figure> {
-      if (!(p.*field)) return std::nullopt;
-      return exact(*(p.*field));
-    };
-  };
   std::vector<Row> pager_rows = {
-      pager_row("a page, bytes", 0, pager_series("page, bytes", &Pager::page_bytes)),
-      pager_row("a page, key to first byte, ms", 3,
-                pager_series("page, key to first byte, ms", &Pager::first_ms)),
-      pager_row("a page, key to last byte, ms", 3,
-                pager_series("page, key to last byte, ms", &Pager::last_ms)),
-      pager_row(calls_label, 0, pager_series("start-up calls", &Pager::start_calls)),
-      pager_row("CPU over 5 idle s, s", 2, pager_single(&Pager::idle_s)),
-      pager_row("peak memory, 1 GiB file (VmHWM), KiB, +-4", 0, pager_single(&Pager::peak_kib)),
+      table_row(pagers, "a page, bytes", 0, series("page, bytes", &Pager::page_bytes)),
+      table_row(pagers, "a page, key to first byte, ms", 3,
+                series("page, key to first byte, ms", &Pager::first_ms)),
+      table_row(pagers, "a page, key to last byte, ms", 3,
+                series("page, key to last byte, ms", &Pager::last_ms)),
+      table_row(pagers, calls_label, 0, series("start-up calls", &Pager::start_calls)),
+      table_row(pagers, "CPU over 5 idle s, s", 2, single(&Pager::idle_s)),
+      table_row(pagers, "peak memory, 1 GiB file (VmHWM), KiB, +-4", 0, single(&Pager::peak_kib)),
   };
 
   const Figure trip_ms = shown_figure("LORAMENU, RETURN on true, ms", true_figures.trip_ms);
