@@ -59,7 +59,6 @@ class PtyProgram {
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
 
-  const std::string& name() const { return name_; }
   // The process started: the program, or strace where it runs the program.
   pid_t pid() const { return pid_; }
 
