@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "commands/dos_names.hpp"
-#include "commands/utf8_text.hpp"
+#include "console/utf8_char.hpp"
 
 namespace loramenu {
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
+#include "console/utf8_char.hpp"
 
 namespace loramenu {
 
@@ -305,33 +306,12 @@ Step mouse_report_step(std::string_view s, bool quiet) {
 // forms, surrogates, beyond U+10FFFF) are dropped a maximal broken piece at
 // a time; the byte that broke a character starts afresh.
 Step utf8_step(std::string_view s, bool quiet) {
-  const std::uint8_t lead = byte_at(s, 0);
-  if (lead < 0xC2 || lead > 0xF4) return drop_step(1);
-  std::size_t length = 4;
-  char32_t ch = lead & 0x07;
-  std::uint8_t low = 0x80, high = 0xBF;
-  if (lead < 0xE0) {
-    length = 2;
-    ch = lead & 0x1F;
-  } else if (lead < 0xF0) {
-    length = 3;
-    ch = lead & 0x0F;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else {
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
+  const Utf8Char ch = decode_utf8_char(s);
+  if (ch.status == Utf8Status::Cut) return quiet ? drop_step(ch.length) : need_more();
+  if (ch.status == Utf8Status::Valid) {
+    if (auto code = cp437_from_unicode(ch.code)) return key_step(ch.length, character_key(*code));
   }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == s.size()) return quiet ? drop_step(i) : need_more();
-    const std::uint8_t b = byte_at(s, i);
-    if (b < low || b > high) return drop_step(i);
-    low = 0x80;
-    high = 0xBF;
-    ch = (ch << 6) | (b & 0x3F);
-  }
-  if (auto code = cp437_from_unicode(ch)) return key_step(length, character_key(*code));
-  return drop_step(length);
+  return drop_step(ch.length);
 }
 
 Step escape_step(std::string_view s, bool quiet) {

@@ -14,6 +14,7 @@
 #include "commands/short_aliases.hpp"
 #include "commands/utf8_text.hpp"
 #include "console/cp437.hpp"
+#include "console/utf8_char.hpp"
 #include "errors/error_numbers.hpp"
 
 namespace loramenu {

@@ -8,6 +8,7 @@
 
 #include "console/cp437.hpp"
 #include "console/text_screen.hpp"
+#include "console/utf8_char.hpp"
 
 namespace loramenu {
 namespace {
