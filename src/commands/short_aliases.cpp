@@ -58,11 +58,6 @@ Basis basis_of(std::string_view name) {
   return {fold_alias_part(name.substr(0, dot), 6), fold_alias_part(name.substr(dot + 1), 3)};
 }
 
-std::string without_lone_dot(std::string form) {
-  if (!form.empty() && form.back() == '.') form.pop_back();
-  return form;
-}
-
 // Hands out aliases. Each (stem cut, extension, number of digits) has its
 // own counter, and a number once tried is never free again (the set of
 // taken names only grows), so each counter only moves on: a directory
@@ -106,7 +101,7 @@ std::vector<DosForm> dos_forms_of(std::span<const std::string> host_names) {
   std::vector<std::size_t> without_form;
   for (std::size_t i = 0; i < host_names.size(); ++i) {
     if (std::optional<std::string> folded = fold_component(host_names[i])) {
-      forms[i].name = without_lone_dot(std::move(*folded));
+      forms[i].name = std::move(*folded);
       taken.insert(forms[i].name);
     } else {
       without_form.push_back(i);
