@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "commands/dos_names.hpp"
 #include "commands/short_aliases.hpp"
 #include "errors/jumps.hpp"
 
@@ -80,8 +81,8 @@ OpenedFile open_dos_path(FileService& files, std::string_view dos_path) {
   }
   // A host name written exactly as the component is its own DOS form and
   // wins over every other match; where it is there, no listing is needed.
-  const std::string last(components.back());
-  if (const DosForm own = dos_forms_of(std::span(&last, 1)).front(); !own.alias && own.name == last)
+  const std::string_view last = components.back();
+  if (fold_component(last) == last)
     if (std::optional<OpenedFile> opened = files.open_if_there(join(host_path, last)))
       return *opened;
   return files.open(join(host_path, find_entry(files, host_path, last, true)));
