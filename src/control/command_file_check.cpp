@@ -64,8 +64,15 @@ class WatchedFiles final : public FileService {
   }
   OpenedFile open(const std::string& path) override {
     const OpenedFile opened = files_.open(path);
-    last_opened = path;
-    last_was_device = opened.char_device;
+    opened_as(path, opened);
+    return opened;
+  }
+  // The lens opens a name written exactly without listing its directory,
+  // as the menu's does: a directory whose files open but that cannot be
+  // listed is read alike.
+  std::optional<OpenedFile> open_if_there(const std::string& path) override {
+    const std::optional<OpenedFile> opened = files_.open_if_there(path);
+    if (opened) opened_as(path, *opened);
     return opened;
   }
   std::size_t read(int handle, std::span<std::uint8_t> into) override {
@@ -75,7 +82,6 @@ class WatchedFiles final : public FileService {
     return files_.peek(handle, into);
   }
   void close(int handle) override { files_.close(handle); }
-  void set_read_hooks(ReadHooks hooks) override { files_.set_read_hooks(std::move(hooks)); }
 
   void forget() {
     last_listed.reset();
@@ -88,6 +94,11 @@ class WatchedFiles final : public FileService {
   bool last_was_device = false;
 
  private:
+  void opened_as(const std::string& path, const OpenedFile& opened) {
+    last_opened = path;
+    last_was_device = opened.char_device;
+  }
+
   FileService& files_;
 };
 
@@ -667,7 +678,6 @@ std::string Checker::slot_line(int slot) {
 
 CheckReport Checker::run() {
   load();
-  std::optional<Walk> walk;
   if (!host_name_) {
     add(Severity::Error, std::nullopt, 0, std::nullopt,
         "cannot be opened, " + error_words(load_error_.value_or(0)) + ": slot 0 reads FIX ERROR");
@@ -675,9 +685,9 @@ CheckReport Checker::run() {
     add(Severity::Warning, std::nullopt, 0, std::nullopt,
         "a device or FIFO, which cannot be read twice: only the slots are shown");
   } else {
-    walk = walk_command_file(files_);
-    check_layout(*walk);
-    check_records(*walk);
+    const Walk walk = walk_command_file(files_);
+    check_layout(walk);
+    check_records(walk);
   }
 
   std::string text = file_shown() + ", as the menu reads it:\n";

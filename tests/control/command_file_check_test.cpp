@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "errors/jumps.hpp"
 #include "support/fake_file_service.hpp"
 
 namespace loramenu {
@@ -340,6 +344,58 @@ TEST(CommandFileCheck, AFileThatCannotBeReadAndWhereItIsShown) {
             (std::vector<std::string>{"LORAMENU.CMD: warning: a device or FIFO, which cannot be "
                                       "read twice: only the slots are shown",
                                       "1 warning"}));
+}
+
+// The fake's files with the real service's exact-name open, and one
+// directory that can be gone into but not listed.
+class UnlistedDirectory final : public FileService {
+ public:
+  UnlistedDirectory(FakeFileService& files, std::string directory)
+      : files_(files), directory_(std::move(directory)) {}
+
+  std::vector<std::string> list_directory(const std::string& directory) override {
+    if (directory == directory_) raise_failure(err::permission_denied);
+    return files_.list_directory(directory);
+  }
+  OpenedFile open(const std::string& path) override { return files_.open(path); }
+  std::optional<OpenedFile> open_if_there(const std::string& path) override {
+    try {
+      return files_.open(path);
+    } catch (const Failure& failure) {
+      if (failure.number == err::file_not_found) return std::nullopt;
+      throw;
+    }
+  }
+  std::size_t read(int handle, std::span<std::uint8_t> into) override {
+    return files_.read(handle, into);
+  }
+  std::size_t peek(int handle, std::span<std::uint8_t> into) override {
+    return files_.peek(handle, into);
+  }
+  void close(int handle) override { files_.close(handle); }
+
+ private:
+  FakeFileService& files_;
+  std::string directory_;
+};
+
+TEST(CommandFileCheck, ADocumentNamedExactlyOpensWhereItsFolderCannotBeListed) {
+  FakeFileService fake;
+  fake.add_file(command_file, "Guide,DOCS\\GUIDE.DOC,2\r\nNotes,DOCS\\notes.doc,2\r\n");
+  fake.add_file("C:\\DOCS\\GUIDE.DOC", "text");
+  fake.add_file("C:\\DOCS\\notes.doc", "text");
+  UnlistedDirectory files(fake, "DOCS");
+  const FakeCheckHost host;
+  const std::string text = check_command_file(files, host, {"", true}).text;
+  // As the menu does: the name written exactly opens; the one that only its
+  // DOS form reaches needs the listing, which is refused.
+  EXPECT_NE(text.find("slot 0  Guide            kind 2   pages through DOCS/GUIDE.DOC\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("slot 1  Notes            kind 2   fails with error 70, Permission denied\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(fake.open_handles(), 0);
 }
 
 }  // namespace
