@@ -41,7 +41,7 @@ void load_command_table(CommandTable& table, InputFiles& files, StepControl& ste
   bool all_read = false;
   try {
     steps.step(loc::load_open);
-    files.open_for_reading(1, "LORAMENU.CMD");
+    files.open_for_reading(1, command_file_name);
     // Names written in UTF-8 are shown through the PC's cells. Arguments
     // stay byte for byte: they are command lines and host file names.
     const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "commands/input_files.hpp"
 #include "errors/steps.hpp"
@@ -23,6 +24,14 @@ constexpr int exit_slot = 6;
 constexpr int about_slot = 7;
 
 using CommandTable = std::array<CommandEntry, slot_count>;
+
+// The name the command file is opened by, in the start directory.
+inline constexpr std::string_view command_file_name = "LORAMENU.CMD";
+
+// Kinds 1 and 4 run their argument as a command line, 2 and 3 page through
+// it as a document; any other kind shows a notice.
+constexpr bool is_command_kind(std::string_view kind) { return kind == "1" || kind == "4"; }
+constexpr bool is_document_kind(std::string_view kind) { return kind == "2" || kind == "3"; }
 
 // Reads LORAMENU.CMD into the table. Every failure in opening or reading is
 // absorbed by the table-load fallback; none leaves this function.

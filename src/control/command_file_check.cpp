@@ -21,7 +21,6 @@ namespace loramenu {
 
 namespace {
 
-constexpr std::string_view command_file = "LORAMENU.CMD";
 constexpr int fields_per_record = 3;
 constexpr std::array<std::string_view, fields_per_record> field_names{"name", "argument", "kind"};
 // The slots that act on their record; 6 and 7 leave and show the about panel.
@@ -162,7 +161,7 @@ bool anything_follows(InputFiles& files) {
 Walk walk_command_file(InputFiles& files) {
   Walk walk;
   try {
-    files.open_for_reading(1, command_file);
+    files.open_for_reading(1, command_file_name);
     walk.utf8_names = is_utf8_text(files.look_ahead(1, utf8_sample_size));
     for (;;) {
       const TextPosition start = files.position(1);
@@ -268,9 +267,6 @@ std::string column(std::string text, std::size_t shown_width, std::size_t width)
 }
 
 // --- Commands ---
-
-bool is_command_kind(const std::string& kind) { return kind == "1" || kind == "4"; }
-bool is_document_kind(const std::string& kind) { return kind == "2" || kind == "3"; }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -479,7 +475,7 @@ void Checker::add_at(Severity severity, const RecordRead& record, std::size_t in
 std::string Checker::file_shown() const {
   std::string shown = options_.directory;
   if (!shown.empty() && shown.back() != '/') shown += '/';
-  return shown + visible_bytes(host_name_.value_or(std::string(command_file)), options_.utf8);
+  return shown + visible_bytes(host_name_.value_or(std::string(command_file_name)), options_.utf8);
 }
 
 void Checker::load() {

@@ -6,6 +6,7 @@
 #include "actions/error_panel.hpp"
 #include "actions/panels.hpp"
 #include "actions/text_viewer.hpp"
+#include "commands/command_table.hpp"
 #include "control/exit_screen.hpp"
 #include "errors/location_codes.hpp"
 #include "menu/menu.hpp"
@@ -29,15 +30,11 @@ RestartPoint act_on_slot(Program& program, int slot) {
   program.continue_step(loc::menu_dispatch);
   const MenuState& menu = program.menu();
   const std::string& kind = menu.kind;
-  if (kind == "1" || kind == "4")
+  if (is_command_kind(kind))
     return run_command_entry(program, program.console(), program.processes(), menu.argument);
-  ProgramState& state = program.state();
-  if (kind == "2")
-    return view_text_file(program, s, program.files(), state.viewer_used, documentation_title,
-                          menu.argument);
-  if (kind == "3")
-    return view_text_file(program, s, program.files(), state.viewer_used, listing_title,
-                          menu.argument);
+  if (is_document_kind(kind))
+    return view_text_file(program, s, program.files(), program.state().viewer_used,
+                          kind == "2" ? documentation_title : listing_title, menu.argument);
   return show_unrecognised_kind_notice(program, s);
 }
 
