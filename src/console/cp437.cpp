@@ -145,7 +145,7 @@ char32_t cp437_glyph(std::uint8_t code) { return glyphs[code]; }
 
 std::string_view cp437_utf8(std::uint8_t code) { return utf8_table()[code]; }
 
-SevenBitGlyph cp437_seven_bit(std::uint8_t code) { return seven_bit_glyphs[code]; }
+const SevenBitGlyph& cp437_seven_bit(std::uint8_t code) { return seven_bit_glyphs[code]; }
 
 std::optional<std::uint8_t> cp437_from_unicode(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<std::uint8_t>(ch);

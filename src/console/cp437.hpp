@@ -17,13 +17,15 @@ std::string_view cp437_utf8(std::uint8_t code);
 
 // A code's glyph for a terminal that takes 7-bit bytes only: a printable
 // ASCII character, drawn from the DEC special graphics set when `graphics`
-// is set (where 'q' is a horizontal line, 'a' a checkerboard).
+// is set (where 'q' is a horizontal line, 'a' a checkerboard). The glyph
+// is the table's own and lasts as long as the program, so its character can
+// be sent from where it is.
 struct SevenBitGlyph {
   char ch;
   bool graphics;
   bool operator==(const SevenBitGlyph&) const = default;
 };
-SevenBitGlyph cp437_seven_bit(std::uint8_t code);
+const SevenBitGlyph& cp437_seven_bit(std::uint8_t code);
 
 // The code whose glyph is this character, for typed text: printable ASCII
 // and the codes from 128 to 254. The pictures of the control codes are

@@ -138,16 +138,6 @@ void append_move(std::string& out, const Move& move, int row, int col) {
   if (move.right > 0) append_csi(out, move.right, 'C');
 }
 
-const SevenBitGlyph& seven_bit_glyph(std::uint8_t code) {
-  static const std::array<SevenBitGlyph, 256> table = [] {
-    std::array<SevenBitGlyph, 256> t{};
-    for (int i = 0; i < 256; ++i)
-      t[static_cast<std::size_t>(i)] = cp437_seven_bit(static_cast<std::uint8_t>(i));
-    return t;
-  }();
-  return table[code];
-}
-
 // The UTF-8 bytes of every glyph, looked up once a frame.
 const std::array<std::string_view, 256>& utf8_glyphs() {
   static const std::array<std::string_view, 256> table = [] {
@@ -181,7 +171,7 @@ struct Painter {
   std::string_view glyph(std::uint8_t code, bool& graphics) const {
     graphics = false;
     if (encoding == GlyphEncoding::Utf8) return (*utf8)[code];
-    const SevenBitGlyph& g = seven_bit_glyph(code);
+    const SevenBitGlyph& g = cp437_seven_bit(code);
     graphics = g.graphics;
     return {&g.ch, 1};
   }
