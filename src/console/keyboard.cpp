@@ -253,8 +253,6 @@ void Keyboard::arrow_trapping_off(ArrowEvent event) {
   dequeue(event);
 }
 
-Trapping Keyboard::trapping(ArrowEvent event) const { return events_[index(event)].trapping; }
-
 std::optional<int> Keyboard::step_boundary(bool failure_being_handled) {
   // Up before down when both were pressed since the last boundary.
   for (ArrowEvent event : {ArrowEvent::Up, ArrowEvent::Down}) {

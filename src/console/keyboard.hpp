@@ -111,7 +111,6 @@ class Keyboard {
   void bind_arrow_event(ArrowEvent event, int handler);
   void arrow_trapping_on(ArrowEvent event);
   void arrow_trapping_off(ArrowEvent event);
-  Trapping trapping(ArrowEvent event) const;
 
   // A step boundary: latches are collected and, unless a failure is being
   // handled, the first ready event is delivered: its handler comes back.

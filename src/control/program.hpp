@@ -7,8 +7,6 @@
 // ProgramControl.
 #pragma once
 
-#include <string_view>
-
 #include "actions/process_start.hpp"
 #include "commands/file_service.hpp"
 #include "commands/input_files.hpp"
@@ -70,7 +68,6 @@ class Program final : public ProgramControl {
   Keyboard& keyboard() { return keyboard_; }
   ProcessStart& processes() { return processes_; }
   ProgramState& state() { return state_; }
-  const ProgramState& state() const { return state_; }
   MenuState& menu() { return menu_; }
 
  private:

@@ -34,8 +34,9 @@ struct ArrowDelivery : Jump {
 // wanted more: the program ends quietly.
 struct InputEnded : Jump {};
 
-// Ends the program: thrown by the exit screen, the break, the end of
-// redirected input and the fatal report, caught by the restart loop.
+// Ends the program: thrown by the exit screen, the break, a request to end
+// and the fatal report, caught by the restart loop, which makes one of its
+// own for the end of redirected input.
 struct ProgramEnd : Jump {
   explicit ProgramEnd(int code = 0, bool at_console = true, int by_signal = 0)
       : exit_code(code), cursor_at_console(at_console), signal(by_signal) {}
