@@ -3,15 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-extern char** environ;
+#include "host/environment.hpp"
 
 namespace loramenu::host {
 
-std::vector<std::string> RealCheckHost::environment() const {
-  std::vector<std::string> entries;
-  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
-  return entries;
-}
+std::vector<std::string> RealCheckHost::environment() const { return environment_entries(); }
 
 bool RealCheckHost::can_run(const std::string& path) const {
   const std::string full = path.starts_with('/') ? path : start_directory_ + "/" + path;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 
+#include "host/environment.hpp"
 #include "host/signals.hpp"
 
 extern char** environ;
@@ -35,11 +36,7 @@ bool RealSystem::standard_streams_are_console() const {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-std::vector<std::string> RealSystem::environment() const {
-  std::vector<std::string> entries;
-  for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
-  return entries;
-}
+std::vector<std::string> RealSystem::environment() const { return environment_entries(); }
 
 namespace {
 
