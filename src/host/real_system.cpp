@@ -64,17 +64,24 @@ class SignalsIgnored {
   struct sigaction quit_ {};
 };
 
+// Waits in the key reader, which sees to what comes meanwhile, for at most
+// the time given or until done() holds; done() is asked before every wait.
+template <typename Done>
+void wait_in_reader(KeyReader& reader, std::chrono::milliseconds most, Done done) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + most;
+  for (auto now = Clock::now(); now < until && !done(); now = Clock::now())
+    reader.wait(
+        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+}
+
 }  // namespace
 
 void RealSystem::pause() {
   // Keys typed meanwhile are read, as they come, for the flush that
   // follows; a request to end the program cuts it short.
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(200);
-  for (auto now = Clock::now(); now < until && reader_.termination_signal() == 0;
-       now = Clock::now())
-    reader_.wait(
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
+  wait_in_reader(reader_, std::chrono::milliseconds(200),
+                 [this] { return reader_.termination_signal() != 0; });
 }
 
 namespace {
@@ -163,15 +170,11 @@ void RealSystem::reap_soon(pid_t child) {
   // A command that ends with the hang-up, as most do, ends before the
   // program and is not left behind unreaped; one that ignores it is left
   // to itself after a moment no one will notice.
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(50);
-  for (auto now = Clock::now(); now < until; now = Clock::now()) {
+  wait_in_reader(reader_, std::chrono::milliseconds(50), [child] {
     int status = 0;
     const pid_t done = waitpid(child, &status, WNOHANG);
-    if (done == child || (done < 0 && errno != EINTR)) return;
-    reader_.wait(
-        static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count()));
-  }
+    return done == child || (done < 0 && errno != EINTR);
+  });
 }
 
 StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
