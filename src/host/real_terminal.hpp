@@ -34,8 +34,8 @@ class RealTerminal final : public TerminalOutput {
   RealTerminal& operator=(const RealTerminal&) = delete;
 
   bool attached() const override { return fd_ && !gone_; }
-  // In one write with what the last take-over or take-back still owes the
-  // terminal; held back instead, once a hand-over has been prepared.
+  // In one write with what the last take-back still owes the terminal;
+  // held back instead, once a hand-over has been prepared.
   void write(std::string_view bytes) override;
   // As last asked of the terminal: asked again after a resize, a stop or a
   // command, the only times it can change unseen.
@@ -95,8 +95,8 @@ class RealTerminal final : public TerminalOutput {
   unsigned resizes_ = 0;
   mutable TerminalSize size_{};
   mutable bool size_known_ = false;
-  // Owed to the terminal before the next frame: the cursor hidden, the
-  // modes a command may have changed put back.
+  // Owed to the terminal before the next frame since the last take-back:
+  // the modes that whoever had it meanwhile may have changed, put back.
   std::string owed_;
   // A hand-over is prepared: frames wait in held_ to go out with it.
   bool holding_ = false;
