@@ -139,8 +139,6 @@ void KeyReader::look() {
   if (Clock::now() - looked_ >= look_interval) poll_once(0);
 }
 
-void KeyReader::look_now() { poll_once(0); }
-
 void KeyReader::wait(int timeout_ms) { poll_once(timeout_ms); }
 
 void KeyReader::poll_once(int timeout_ms) {

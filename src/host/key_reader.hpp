@@ -40,8 +40,6 @@ class KeyReader {
   // terminal holds. Cheap enough for every step: it looks at most every few
   // milliseconds, which is still at once for anything a person does.
   void look();
-  // The same, now.
-  void look_now();
   // One wait of the poll, until something comes or timeout_ms pass (-1:
   // no end). While paused, only signals and the terminal's end wake it.
   void wait(int timeout_ms = -1);

@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -101,8 +100,9 @@ void RealSystem::handle_pending_signals() {
   reader_.look();
   if (reader_.take_stop_request()) {
     stop_like_a_job(terminal_);
-    // The continue that ended our own stop is no news.
-    reader_.look_now();
+    // The continue that ended our own stop is no news: seen at once, and
+    // dropped.
+    reader_.wait(0);
     reader_.take_continued();
   }
   // Continued after a stop from outside: the terminal may have been changed

@@ -46,16 +46,12 @@ class RealTerminal final : public TerminalOutput {
   int fd() const { return fd_.get(); }
   // No terminal at all was found: the program runs headless.
   bool found() const { return static_cast<bool>(fd_); }
-  // The terminal is the program's controlling terminal, so job control
-  // applies: a foreground process group, stops for background access.
-  bool controlling() const { return controlling_; }
   void note_resize() {
     ++resizes_;
     size_known_ = false;
   }
   // The terminal has gone away (a hang-up, or it answers only with errors).
   void note_gone() { gone_ = true; }
-  bool gone() const { return gone_; }
 
   // Raw mode; the first frame hides the cursor itself. Started in the
   // background, the program is stopped here until it is in the foreground,
@@ -89,6 +85,8 @@ class RealTerminal final : public TerminalOutput {
   void write_now(std::string_view bytes);
 
   Descriptor fd_;
+  // The program's controlling terminal, so job control applies: a
+  // foreground process group, stops for background access.
   bool controlling_ = false;
   bool raw_ = false;
   bool gone_ = false;
