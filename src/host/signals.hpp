@@ -20,8 +20,10 @@ int install_signal_handlers();
 int take_signals(int* signos, int room);
 
 // A signal the program was started with ignored (as under nohup) stays
-// ignored: what comes of it is dropped. Its disposition is never changed,
-// so it is asked only when one comes.
+// ignored: what comes of it is dropped. Asked of the disposition as it is
+// when one comes; the program changes that only for SIGCHLD, made waitable
+// (so never asked for it), and for SIGINT and SIGQUIT while a command runs,
+// when they are the command's and dropped anyway.
 bool ignored_from_start(int signo);
 
 // Before the first command: a child's end must be waitable, which it is
