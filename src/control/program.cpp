@@ -153,7 +153,9 @@ void Program::fatal_report(ErrorNumber number, LocationCode location) {
   // The report cannot fail: nothing may stop it on its way out.
   close_files_on_way_out();
   if (number != 0 && number < report_text_alone_from) wait_before_return();
-  throw ProgramEnd{0, false};
+  // A failure no handler could take is not success, whatever the report
+  // looks like to the person at the terminal.
+  throw ProgramEnd{1, false};
 }
 
 }  // namespace loramenu

@@ -1,6 +1,6 @@
 // The last resort: a failure that no handler may take ends the program with
 // a report on standard output, after which the program returns to the
-// system with exit code 0. This is the report's text; writing it and
+// system with exit status 1. This is the report's text; writing it and
 // ending the program is the spine's (control/program).
 #pragma once
 

@@ -185,7 +185,7 @@ TEST(RedirectedInputEndToEnd, AReturnFromAPipeThenItsEndGiveTheFatalReport) {
     SCOPED_TRACE(to_file ? "standard output to a file" : "standard output on the terminal");
     TempDir dir;
     TmuxSession session(program_in(dir, "printf '\\r' | ", to_file ? " >out.txt" : ""));
-    ASSERT_EQ(session.wait_exit(), 0);
+    ASSERT_EQ(session.wait_exit(), 1);
     const Screen s = session.capture();
     EXPECT_TRUE(span_is(s, 8, 25, "* ERROR *", 15, 4, true));
     EXPECT_TRUE(span_is(s, 10, 25, "VANTOLA ERROR CODE  62 - 6240 ", 15, 4));

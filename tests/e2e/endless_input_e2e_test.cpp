@@ -286,6 +286,7 @@ struct Refusal {
   const char* name;
   std::string document;
   std::string shown;  // on the screen at the end
+  int status;
 };
 
 void PrintTo(const Refusal& r, std::ostream* os) { *os << r.name; }
@@ -305,7 +306,7 @@ TEST_P(FailingClose, TheWayOutEndsAsItWouldHave) {
                           " LORAMENU_FAIL_CLOSE=/DATA.TXT LORAMENU_FAIL_CLOSE_LOG=" +
                           shell_quote(log.string()) + " ");
   TmuxSession session(options);
-  EXPECT_EQ(session.wait_exit(), 0);
+  EXPECT_EQ(session.wait_exit(), r.status);
   EXPECT_EQ(read_file(log), "EIO\n") << "the close was not made to fail";
   const Screen s = session.capture();
   std::string text;
@@ -318,11 +319,12 @@ TEST_P(FailingClose, TheWayOutEndsAsItWouldHave) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, FailingClose,
-    ::testing::Values(Refusal{"AtTheEndOfInput", crlf("first line\nsecond line\n"), "second line"},
+    ::testing::Values(Refusal{"AtTheEndOfInput", crlf("first line\nsecond line\n"), "second line",
+                              0},
                       // The line is too long to show; the error panel's prompt
                       // then meets the end of input, which ends in the report.
                       Refusal{"InTheFatalReport", std::string(40000, 'x'),
-                              "Input past end of file in line 7070 of module LORAMENU"}),
+                              "Input past end of file in line 7070 of module LORAMENU", 1}),
     [](const ::testing::TestParamInfo<Refusal>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST(FatalReport, AFailureWithNoHandlerEndsTheProgram) {
       program.take_failure(Failure{53});
       FAIL() << "a failure before any handler must end the program";
     } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exit_code, 0);
+      EXPECT_EQ(end.exit_code, 1) << "a failure told as success";
     }
     EXPECT_EQ(fake.system.out.substr(0, 18), "\r\nFile not found i");
     // Only with both standard streams on the console does it wait for a key.

@@ -259,7 +259,8 @@ TEST(MenuProgram, RedirectedInputEndingAtPromptsGivesTheErrorPanelThenTheFatalRe
   Program program(fake.host());
   const auto end = run_program(program).end;
   ASSERT_TRUE(end);
-  EXPECT_EQ(end->exit_code, 0);
+  // A failure told as a failure.
+  EXPECT_EQ(end->exit_code, 1);
   // The about panel's prompt failed; the error panel showed it; its own
   // prompt then failed, which no handler may take.
   const TextScreen& s = program.screen();

@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                             fake.then([&fake] { fake.keyboard.input_byte('\r'); });
                             fake.then([&fake] { fake.keyboard.input_ended(); });
                           },
-                          0, 0,
+                          1, 0,
                           "\r\nInput past end of file in line 7070 of module LORAMENU at address " +
                               loc::address_of(loc::panel_prompt) + "\r\n",
                           "VANTOLA ERROR CODE"},
