@@ -28,10 +28,11 @@ volatile std::sig_atomic_t foreground_away = 0;
 // A command has run, and the modes it may have left are not reset yet.
 volatile std::sig_atomic_t modes_owed = 0;
 
-// Colours reset, the ASCII set chosen (a way out may come in the middle of
-// a 7-bit frame drawing lines from the DEC set), the cursor shown with the
+// Colours reset, the ASCII set chosen and shifted in (a way out may come in
+// the middle of a 7-bit frame drawing lines from the DEC set, or while a
+// command has the second set shifted in), the cursor shown with the
 // terminal's own shape.
-constexpr char restore_sequence[] = "\x1b[0m\x1b(B\x1b[0 q\x1b[?25h";
+constexpr char restore_sequence[] = "\x1b[0m\x1b(B\x0f\x1b[0 q\x1b[?25h";
 
 // What a command may leave set, put back: colours, character set, scroll
 // region, origin, insert, cursor-key and keypad modes, mouse reporting,

@@ -179,7 +179,7 @@ TEST(OutputEndToEnd, ACLocaleGetsSevenBitsAndTheManualsLinesFromTheDecSet) {
   ASSERT_NE(ascii, std::string::npos);
   EXPECT_LT(out.rfind("\x1b(0", text), ascii) << "the break's text in ASCII";
   // And the way out chooses ASCII again whatever it interrupted.
-  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b(B\x1b[0 q\x1b[?25h"))
+  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b(B\x0f\x1b[0 q\x1b[?25h"))
       << readable_bytes(out.substr(out.size() - 40));
 }
 

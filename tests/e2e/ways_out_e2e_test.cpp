@@ -298,7 +298,7 @@ TEST_P(CaughtCrash, RestoresTheTerminalBeforeDying) {
   // The last sequence: colours reset, the ASCII set chosen (a crash may
   // come in the middle of a 7-bit frame's lines), the cursor shown as the
   // terminal shapes it; after it only the shell's word on the signal.
-  const std::string restore = "\x1b[0m\x1b(B\x1b[0 q\x1b[?25h";
+  const std::string restore = "\x1b[0m\x1b(B\x0f\x1b[0 q\x1b[?25h";
   const std::string out = run.session.output_bytes();
   const std::size_t at = out.rfind(restore);
   ASSERT_NE(at, std::string::npos)
@@ -313,6 +313,48 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Ending>& p) {
       return std::string(sigabbrev_np(p.param.signo)) + "_" + name_of(p.param.state);
     });
+
+// A command that shifts the second character set in (the line-drawing one)
+// and is cut short by a hang-up or a crash of the program: the terminal
+// gets its first set back with everything else, or the next shell draws
+// line graphics.
+class SecondSetShiftedIn : public ::testing::TestWithParam<int> {};
+
+TEST_P(SecondSetShiftedIn, TheFirstSetComesBack) {
+  const int signo = GetParam();
+  TempDir dir;
+  dir.write_file("LORAMENU.CMD", crlf("Shift,printf '\\033)0\\016'; exec sleep 30,1\n"));
+  SessionOptions options;
+  options.record_output = true;
+  options.command = shell_quote(LORAMENU_BINARY);
+  options.working_dir = dir.path();
+  options.prefix = "ulimit -c 0;";
+  TmuxSession session(options);
+  ASSERT_TRUE(session.wait_for_text(10, "Shift"));
+  const std::optional<pid_t> pid = session.program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_TRUE(wait_until_waiting(*pid));
+  session.send_keys("Enter");
+  const auto deadline = Clock::now() + default_timeout;
+  while (children_named(*pid, "sleep").empty() && Clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_FALSE(children_named(*pid, "sleep").empty()) << "the command never started";
+
+  ASSERT_EQ(kill(*pid, signo), 0);
+  EXPECT_EQ(session.wait_exit(), 128 + signo);
+  const std::string out = session.output_bytes();
+  const std::size_t shifted = out.rfind('\x0e');
+  ASSERT_NE(shifted, std::string::npos) << "the command's shift never came";
+  const std::string after = out.substr(shifted);
+  EXPECT_NE(after.find('\x0f'), std::string::npos) << readable_bytes(after);
+  EXPECT_NE(after.find("\x1b(B"), std::string::npos) << readable_bytes(after);
+  EXPECT_TRUE(session.wait_no_leftovers());
+}
+
+INSTANTIATE_TEST_SUITE_P(WaysOut, SecondSetShiftedIn, ::testing::Values(SIGHUP, SIGSEGV),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                           return std::string(sigabbrev_np(p.param));
+                         });
 
 // ---------------------------------------------------------------------------
 // Stopped from outside, then continued
