@@ -39,6 +39,19 @@ void KeyReader::set_child(pid_t child) {
   if (termination_ != 0 && child != 0) kill(child, termination_);
 }
 
+void KeyReader::resume() {
+  paused_ = false;
+  read_terminal_now();
+}
+
+void KeyReader::read_terminal_now() {
+  if (!terminal_.attached()) return;
+  pollfd p{terminal_.fd(), POLLIN, 0};
+  while (keyboard_.has_room() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) &&
+         terminal_.attached())
+    read_terminal();
+}
+
 bool KeyReader::take_stop_request() { return std::exchange(stop_request_, false); }
 
 bool KeyReader::take_continued() { return std::exchange(continued_, false); }

@@ -34,7 +34,10 @@ class KeyReader {
   // While a command owns the terminal, nothing is read from it or from
   // standard input; keys wait in the kernel for whoever reads next.
   void pause() { paused_ = true; }
-  void resume() { paused_ = false; }
+  // The keys the command left unread are read at once, while no arrow is
+  // trapped: typed to the command, they are ordinary keys, whatever the
+  // menu traps by the time it reads them.
+  void resume();
 
   // What has come, seen to without waiting: the signals, and the keys the
   // terminal holds. Cheap enough for every step: it looks at most every few
@@ -67,6 +70,8 @@ class KeyReader {
   void terminate(int signo);
   void read_terminal();
   void read_input();
+  // Reads every key the terminal holds now, as far as the keyboard has room.
+  void read_terminal_now();
 
   Keyboard& keyboard_;
   RealTerminal& terminal_;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/action_screens.hpp"
+#include "e2e/probes.hpp"
 #include "e2e/tmux_driver.hpp"
 
 namespace loramenu::testing {
@@ -370,6 +371,36 @@ TEST(CommandsEndToEnd, KeysTypedWhileTheCommandRunsWaitForTheMenu) {
   dir.write_file("GO", "");
   ASSERT_TRUE(menu_back(session, golden));
   EXPECT_EQ(read_file(runs), "run\nrun\n");
+}
+
+// No arrow is trapped while a command owns the keyboard: an arrow typed
+// then and left unread is an ordinary key when the menu reads it, which
+// the menu ignores. It must not move the highlight once the menu is back.
+TEST(CommandsEndToEnd, AnArrowTypedWhileTheCommandRunsDoesNotMoveTheHighlight) {
+  for (const char* arrow : {"Down", "Up"}) {
+    SCOPED_TRACE(arrow);
+    TempDir dir;
+    dir.write_file("LORAMENU.CMD", command_file({"Wait,sleep 1,1", "Second,true,1"}));
+    TmuxSession session(program_using_sh(dir));
+    const Screen golden = start_menu(session);
+    const std::optional<pid_t> program = session.program_pid();
+    ASSERT_TRUE(program);
+
+    session.send_keys("Enter");
+    ASSERT_TRUE(wait_for_process(session, "sleep"));
+    session.send_keys(arrow);
+    ASSERT_TRUE(menu_back(session, golden));
+    // Settled: everything typed has been read, and the highlight is where
+    // the menu put it.
+    ASSERT_TRUE(wait_until_waiting(*program));
+    EXPECT_TRUE(highlighted(session.capture(), 0)) << session.capture().dump();
+    // And the keys typed now move it as usual.
+    session.send_keys("Down");
+    ASSERT_TRUE(session.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1"));
+    session.send_keys("Up");
+    ASSERT_TRUE(menu_back(session, golden));
+    EXPECT_TRUE(leave(session));
+  }
 }
 
 TEST(CommandsEndToEnd, TheInterruptAndQuitKeysEndTheCommandNotTheMenu) {
