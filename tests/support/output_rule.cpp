@@ -36,6 +36,8 @@ constexpr Fixed fixed_sequences[] = {
     {"\x1b[4 q", PieceKind::CursorShape, 4},
     {"\x1b[2J", PieceKind::Clear, 0},
     {"\x1b(0", PieceKind::Charset, 1},
+    // The way out's: the first set chosen and shifted in as well.
+    {"\x1b(B\x0f", PieceKind::Charset, 0},
     {"\x1b(B", PieceKind::Charset, 0},
 };
 
