@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   Keyboard keyboard;
   const bool redirected = !isatty(STDIN_FILENO);
-  keyboard.set_redirected(redirected);
+  keyboard.keys.set_redirected(redirected);
   host::KeyReader reader(keyboard, terminal, redirected ? STDIN_FILENO : -1, signals);
   host::RealSystem system(terminal, reader);
   host::RealFileService files(start.path);

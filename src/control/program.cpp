@@ -37,7 +37,7 @@ void Program::close_files_on_way_out() {
 void Program::step(LocationCode code) {
   current_step_ = code;
   check_termination();
-  if (const auto handler = keyboard_.step_boundary(state_.failure.handling))
+  if (const auto handler = keyboard_.arrows.step_boundary(state_.failure.handling))
     throw ArrowDelivery{*handler};
 }
 
@@ -58,56 +58,60 @@ void Program::resume() {
 }
 
 void Program::arrows_off() {
-  keyboard_.arrow_trapping_off(ArrowEvent::Up);
-  keyboard_.arrow_trapping_off(ArrowEvent::Down);
+  keyboard_.arrows.arrow_trapping_off(ArrowEvent::Up);
+  keyboard_.arrows.arrow_trapping_off(ArrowEvent::Down);
 }
 
 Wake Program::wait() {
-  std::optional<Wake> why = keyboard_.arrived();
+  std::optional<Wake> why = keyboard_.news.arrived();
   if (!why) {
     // What was drawn is on the terminal while the program sleeps.
     console_.present();
-    why = keyboard_.sleep();
+    why = keyboard_.news.sleep();
   }
   // A signal is seen to here; a resize by the next frame, and the rest by
   // whoever waited.
-  if (*why == Wake::Signal) check_termination();
+  if (*why == Wake::Other) check_termination();
   return *why;
 }
 
 KeyText Program::poll_key() {
+  KeyBuffer& keys = keyboard_.keys;
   for (;;) {
-    const KeyText key = keyboard_.poll_key();
-    if (!key.empty() || !keyboard_.redirected()) return key;
+    if (std::optional<KeyText> key = keys.take_key()) return *key;
+    if (keys.at_end_of_input()) throw InputEnded{};
+    if (!keys.redirected()) return {};
     // Redirected input: the poll gives the next byte rather than nothing,
     // but an arrow press or a wake-up lets the program see to it first.
     // Whatever woke it is left for the wait that follows to see to.
-    if (keyboard_.news_waiting()) return {};
+    if (keyboard_.news.news_waiting()) return {};
     wait();
   }
 }
 
 KeyText Program::read_key() {
   for (;;) {
-    if (std::optional<KeyText> key = keyboard_.take_character_key()) return *key;
+    if (std::optional<KeyText> key = keyboard_.keys.take_character_key()) return *key;
+    if (keyboard_.keys.at_end_of_input()) throw InputEnded{};
     wait();
   }
 }
 
 bool Program::key_waiting() {
   // A line entry looking for keys is as good as a wait.
-  keyboard_.release_held_keys();
-  return keyboard_.key_waiting();
+  keyboard_.arrows.release_held();
+  return keyboard_.keys.key_waiting();
 }
 
 KeyText Program::wait_key(CursorShape shape) {
+  KeyBuffer& keys = keyboard_.keys;
   for (;;) {
-    if (keyboard_.key_waiting()) {
+    if (keys.key_waiting()) {
       console_.set_cursor_shape(CursorShape::Hidden);
-      if (std::optional<KeyText> key = keyboard_.take_key()) return *key;
+      if (std::optional<KeyText> key = keys.take_key()) return *key;
     }
-    if (keyboard_.break_requested()) act_on_break();
-    if (keyboard_.at_end_of_input()) {
+    if (keyboard_.news.break_requested()) act_on_break();
+    if (keys.at_end_of_input()) {
       console_.set_cursor_shape(CursorShape::Hidden);
       raise_failure(err::input_past_end);
     }
@@ -118,11 +122,12 @@ KeyText Program::wait_key(CursorShape shape) {
 
 KeyText Program::any_key() {
   // Redirected input stays where it is: the key comes from the terminal.
-  const bool redirected = keyboard_.redirected();
-  keyboard_.set_redirected(false);
+  KeyBuffer& keys = keyboard_.keys;
+  const bool redirected = keys.redirected();
+  keys.set_redirected(false);
   std::optional<KeyText> key;
-  while (!(key = keyboard_.take_any_key())) wait();
-  keyboard_.set_redirected(redirected);
+  while (!(key = keys.take_any_key())) wait();
+  keys.set_redirected(redirected);
   return *key;
 }
 
@@ -130,14 +135,14 @@ void Program::wait_before_return() {
   if (!system_.standard_streams_are_console()) return;
   console_.console_output("\r\nHit any key to return to system");
   system_.pause();
-  keyboard_.flush();
+  keyboard_.keys.flush();
   any_key();
   console_.console_output("\r\n");
 }
 
 void Program::act_on_break() {
-  keyboard_.flush();
-  keyboard_.clear_break_request();
+  keyboard_.keys.flush();
+  keyboard_.news.clear_break_request();
   console_.set_cursor_shape(CursorShape::Hidden);
   console_.console_output("*Break*");
   close_files_on_way_out();

@@ -68,10 +68,10 @@ Next run_from(Program& program, Next next) {
       [[fallthrough]];
     case RestartPoint::MenuEntry:
       program.step(loc::start_menu_entry);
-      chosen = enter_menu(program, program.keyboard(), s, table, program.menu());
+      chosen = enter_menu(program, program.keyboard().arrows, s, table, program.menu());
       break;
     case RestartPoint::SlotState:
-      chosen = select_slot(program, program.keyboard(), s, table, program.menu(), next.slot);
+      chosen = select_slot(program, program.keyboard().arrows, s, table, program.menu(), next.slot);
       break;
   }
   return {act_on_slot(program, chosen)};

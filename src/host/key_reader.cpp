@@ -24,12 +24,12 @@ KeyReader::KeyReader(Keyboard& keyboard, RealTerminal& terminal, int input_fd, i
 KeyReader::~KeyReader() { stop(); }
 
 void KeyReader::start() {
-  keyboard_.set_sleeper([this] { wait(); });
+  keyboard_.news.set_sleeper([this] { wait(); });
   // The first wait looks soon enough.
   looked_ = Clock::now();
 }
 
-void KeyReader::stop() { keyboard_.set_sleeper(nullptr); }
+void KeyReader::stop() { keyboard_.news.set_sleeper(nullptr); }
 
 void KeyReader::set_child(pid_t child) {
   if (child == 0) see_to_signals();
@@ -47,7 +47,7 @@ void KeyReader::resume() {
 void KeyReader::read_terminal_now() {
   if (!terminal_.attached()) return;
   pollfd p{terminal_.fd(), POLLIN, 0};
-  while (keyboard_.has_room() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) &&
+  while (keyboard_.keys.has_room() && ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN) &&
          terminal_.attached())
     read_terminal();
 }
@@ -64,7 +64,7 @@ void KeyReader::terminate(int signo) {
     // A stopped command would not see the hang-up until continued.
     if (signo == SIGHUP) kill(child_, SIGCONT);
   }
-  keyboard_.wake();
+  keyboard_.news.wake();
 }
 
 void KeyReader::handle_signal(int signo) {
@@ -72,11 +72,11 @@ void KeyReader::handle_signal(int signo) {
   if (signo != SIGCHLD && ignored_from_start(signo)) return;
   switch (signo) {
     case SIGINT:
-      if (child_ == 0) keyboard_.break_pressed();
+      if (child_ == 0) keyboard_.news.break_pressed();
       break;
     case SIGWINCH:
       terminal_.note_resize();
-      keyboard_.wake(Wake::Resize);
+      keyboard_.news.wake(Wake::Resize);
       break;
     case SIGQUIT:
       if (child_ != 0) break;
@@ -93,13 +93,13 @@ void KeyReader::handle_signal(int signo) {
       // sees the stop and follows.
       if (child_ == 0) {
         stop_request_ = true;
-        keyboard_.wake();
+        keyboard_.news.wake();
       }
       break;
     case SIGCONT:
       continued_ = true;
       terminal_.note_resize();
-      keyboard_.wake();
+      keyboard_.news.wake();
       break;
     default: break;  // SIGCHLD: the wait for the command looks again
   }
@@ -126,7 +126,7 @@ void KeyReader::read_terminal() {
     constexpr std::size_t slice = 64;
     for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += slice) {
       const std::size_t size = std::min(slice, static_cast<std::size_t>(n) - at);
-      keyboard_.keys_read(decoder_.feed({bytes + at, size}), at > 0 || read_was_full_);
+      keyboard_.arrows.keys_read(decoder_.feed({bytes + at, size}), at > 0 || read_was_full_);
     }
     read_was_full_ = static_cast<std::size_t>(n) == sizeof bytes;
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -141,10 +141,10 @@ void KeyReader::read_input() {
   unsigned char byte = 0;
   const ssize_t n = ::read(input_fd_, &byte, 1);
   if (n > 0) {
-    keyboard_.input_byte(byte);
+    keyboard_.keys.input_byte(byte);
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
     input_done_ = true;
-    keyboard_.input_ended();
+    keyboard_.keys.input_ended();
   }
 }
 
@@ -168,11 +168,11 @@ void KeyReader::poll_once(int timeout_ms) {
   // is news either way.
   bool reading_terminal = false;
   if (terminal_.attached()) {
-    reading_terminal = !paused_ && keyboard_.has_room();
+    reading_terminal = !paused_ && keyboard_.keys.has_room();
     terminal_slot = count;
     fds[count++] = {terminal_.fd(), static_cast<short>(reading_terminal ? POLLIN : 0), 0};
   }
-  if (!paused_ && input_fd_ >= 0 && !input_done_ && keyboard_.input_wanted()) {
+  if (!paused_ && input_fd_ >= 0 && !input_done_ && keyboard_.keys.input_wanted()) {
     input_slot = count;
     fds[count++] = {input_fd_, POLLIN, 0};
   }
@@ -195,7 +195,7 @@ void KeyReader::poll_once(int timeout_ms) {
   looked_ = Clock::now();
   if (ready < 0) return;  // a signal came: the next look sees it
   if (ready == 0) {
-    if (silent_long_enough) keyboard_.keys_read(decoder_.flush(), true);
+    if (silent_long_enough) keyboard_.arrows.keys_read(decoder_.flush(), true);
     return;
   }
   // Keys before signals: what was typed before a break request is in the

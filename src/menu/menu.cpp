@@ -37,13 +37,13 @@ void draw_menu_frame(TextScreen& s, const CommandTable& table) {
   s.set_colours(7, 1);
 }
 
-int enter_menu(ProgramControl& control, Keyboard& keyboard, TextScreen& screen,
+int enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
                const CommandTable& table, MenuState& menu) {
   control.install_handler(FailureHandler::ErrorPanel);
-  return select_slot(control, keyboard, screen, table, menu, 0);
+  return select_slot(control, arrows, screen, table, menu, 0);
 }
 
-int select_slot(ProgramControl& control, Keyboard& keyboard, TextScreen& s,
+int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& s,
                 const CommandTable& table, MenuState& m, int slot) {
   // Filling the state, the redraw and the bindings are one step: no arrow
   // event comes between them.
@@ -66,10 +66,10 @@ int select_slot(ProgramControl& control, Keyboard& keyboard, TextScreen& s,
   write_at(s, m.next_row, 2, m.next_name);
   s.set_colours(7, 0);
 
-  keyboard.bind_arrow_event(ArrowEvent::Up, previous);
-  keyboard.bind_arrow_event(ArrowEvent::Down, next);
-  keyboard.arrow_trapping_on(ArrowEvent::Up);
-  keyboard.arrow_trapping_on(ArrowEvent::Down);
+  arrows.bind_arrow_event(ArrowEvent::Up, previous);
+  arrows.bind_arrow_event(ArrowEvent::Down, next);
+  arrows.arrow_trapping_on(ArrowEvent::Up);
+  arrows.arrow_trapping_on(ArrowEvent::Down);
 
   for (;;) {
     // Each pass of the poll is a step: an arrow event is delivered here.

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "commands/command_table.hpp"
-#include "console/keyboard.hpp"
+#include "console/arrow_events.hpp"
 #include "console/text_screen.hpp"
 #include "menu/menu_state.hpp"
 #include "state/program_state.hpp"
@@ -16,13 +16,13 @@ void draw_menu_frame(TextScreen& screen, const CommandTable& table);
 
 // The menu entry: the error panel becomes the failure handler again and
 // slot 0 is highlighted.
-int enter_menu(ProgramControl& control, Keyboard& keyboard, TextScreen& screen,
+int enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
                const CommandTable& table, MenuState& menu);
 
 // The slot state for slot k. It returns only when RETURN is pressed, with
 // the arrows off and the slot it was pressed on; an arrow event leaves it
 // for the slot state of the neighbour.
-int select_slot(ProgramControl& control, Keyboard& keyboard, TextScreen& screen,
+int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
                 const CommandTable& table, MenuState& menu, int slot);
 
 }  // namespace loramenu

@@ -12,7 +12,7 @@
 
 #include "commands/command_table.hpp"
 #include "console/key_text.hpp"
-#include "console/keyboard.hpp"
+#include "console/wake_news.hpp"
 #include "console/line_entry.hpp"
 #include "errors/steps.hpp"
 

@@ -181,7 +181,7 @@ TEST(ActionsProgram, ClearedTableShowsStarsWhereTheReloadDoesNotReach) {
   fake.up().up().up().enter();
   fake.then([&] {
     fake.command_file(crlf_lines({"Only one,x,1"}));
-    fake.keyboard.key_pressed(character_key('\r'));
+    fake.keyboard.arrows.keys_read({character_key('\r')});
   });
   Program program(fake.host());
   run_program(program);
@@ -432,10 +432,10 @@ TEST(ActionsProgram, SevenBitOutputOnEveryRoadToTheWaysOut) {
     // Keys from the terminal, or from redirected input for the fatal report:
     // there the about panel's prompt meets the end of input, then the error
     // panel's does.
-    fake.keyboard.set_redirected(fatal);
+    fake.keyboard.keys.set_redirected(fatal);
     const auto key = [&fake, fatal](char k) {
       if (fatal)
-        fake.then([&fake, k] { fake.keyboard.input_byte(static_cast<std::uint8_t>(k)); });
+        fake.then([&fake, k] { fake.keyboard.keys.input_byte(static_cast<std::uint8_t>(k)); });
       else
         fake.press(character_key(static_cast<std::uint8_t>(k)));
     };
@@ -445,9 +445,9 @@ TEST(ActionsProgram, SevenBitOutputOnEveryRoadToTheWaysOut) {
     fake.up();
     key('\r');
     if (fatal)
-      fake.then([&fake] { fake.keyboard.input_ended(); });
+      fake.then([&fake] { fake.keyboard.keys.input_ended(); });
     else
-      fake.then([&fake] { fake.keyboard.break_pressed(); }).press(character_key('x'));
+      fake.then([&fake] { fake.keyboard.news.break_pressed(); }).press(character_key('x'));
     Program program(fake.host());
     program.console().set_encoding(GlyphEncoding::SevenBit);
     const auto end = run_program(program).end;

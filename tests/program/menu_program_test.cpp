@@ -106,7 +106,7 @@ TEST(MenuProgram, ArrowsBundledInOneReadMoveOnceEach) {
   for (const Case& c : cases) {
     FakeHost fake;
     fake.command_file("Zero,run 0,1\r\nOne,run 1,1\r\nTwo,run 2,1\r\n");
-    fake.then([&] { fake.keyboard.keys_read(c.read); });
+    fake.then([&] { fake.keyboard.arrows.keys_read(c.read); });
     Program program(fake.host());
     run_program(program);
     EXPECT_EQ(highlighted_slot(program.screen()), c.slot) << c.ran;
@@ -126,7 +126,7 @@ TEST(MenuProgram, ManyArrowPressesNeverNest) {
   constexpr int presses = 100001;
   int left = presses;
   std::function<void()> press_down = [&] {
-    fake.keyboard.key_pressed(extended_key(ext::down));
+    fake.keyboard.arrows.keys_read({extended_key(ext::down)});
     if (--left > 0) fake.then(press_down);
   };
   fake.then(press_down);
@@ -208,7 +208,7 @@ TEST(MenuProgram, ABreakAtTheMenuEndsTheProgramAtTheNextPrompt) {
   for (const bool console : {false, true}) {
     FakeHost fake;
     fake.system.console = console;
-    fake.then([&] { fake.keyboard.break_pressed(); }).up().enter();
+    fake.then([&] { fake.keyboard.news.break_pressed(); }).up().enter();
     if (console) fake.press(character_key('x'));
     Program program(fake.host());
     const auto end = run_program(program).end;
@@ -236,10 +236,10 @@ TEST(MenuProgram, CtrlCAtAPromptIsABreak) {
 
 TEST(MenuProgram, TheEndOfRedirectedInputEndsTheProgramQuietly) {
   FakeHost fake;
-  fake.keyboard.set_redirected(true);
+  fake.keyboard.keys.set_redirected(true);
   fake.then([&] {
-    fake.keyboard.input_byte('x');
-    fake.keyboard.input_ended();
+    fake.keyboard.keys.input_byte('x');
+    fake.keyboard.keys.input_ended();
   });
   Program program(fake.host());
   const auto end = run_program(program).end;
@@ -250,11 +250,11 @@ TEST(MenuProgram, TheEndOfRedirectedInputEndsTheProgramQuietly) {
 
 TEST(MenuProgram, RedirectedInputEndingAtPromptsGivesTheErrorPanelThenTheFatalReport) {
   FakeHost fake;
-  fake.keyboard.set_redirected(true);
+  fake.keyboard.keys.set_redirected(true);
   // The arrow still comes from the terminal; RETURN and the end from input.
   fake.up().then([&] {
-    fake.keyboard.input_byte('\r');
-    fake.keyboard.input_ended();
+    fake.keyboard.keys.input_byte('\r');
+    fake.keyboard.keys.input_ended();
   });
   Program program(fake.host());
   const auto end = run_program(program).end;

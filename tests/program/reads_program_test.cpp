@@ -213,9 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(WayOut{"EndOfRedirectedInput",
                              [](FakeHost& fake) {
                                fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
-                               fake.keyboard.set_redirected(true);
-                               fake.then([&fake] { fake.keyboard.input_byte('\r'); });
-                               fake.then([&fake] { fake.keyboard.input_ended(); });
+                               fake.keyboard.keys.set_redirected(true);
+                               fake.then([&fake] { fake.keyboard.keys.input_byte('\r'); });
+                               fake.then([&fake] { fake.keyboard.keys.input_ended(); });
                              },
                              0, 0, "", "two"},
                       // The line is too long for the viewer; the error panel's prompt
@@ -224,9 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
                           "FatalReport",
                           [](FakeHost& fake) {
                             fake.files.add_file("C:\\DATA.TXT", long_line);
-                            fake.keyboard.set_redirected(true);
-                            fake.then([&fake] { fake.keyboard.input_byte('\r'); });
-                            fake.then([&fake] { fake.keyboard.input_ended(); });
+                            fake.keyboard.keys.set_redirected(true);
+                            fake.then([&fake] { fake.keyboard.keys.input_byte('\r'); });
+                            fake.then([&fake] { fake.keyboard.keys.input_ended(); });
                           },
                           1, 0,
                           "\r\nInput past end of file in line 7070 of module LORAMENU at address " +
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WayOut{"Break",
                              [](FakeHost& fake) {
                                fake.files.add_file("C:\\DATA.TXT", long_line);
-                               fake.enter().then([&fake] { fake.keyboard.break_pressed(); });
+                               fake.enter().then([&fake] { fake.keyboard.news.break_pressed(); });
                              },
                              0, 0, "", "*Break*"},
                       WayOut{"TerminationSignal",
@@ -243,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                                fake.files.add_file("C:\\DATA.TXT", "one\r\ntwo\r\n");
                                fake.enter().then([&fake] {
                                  fake.system.signal = SIGTERM;
-                                 fake.keyboard.wake();
+                                 fake.keyboard.news.wake();
                                });
                              },
                              128 + SIGTERM, SIGTERM, "", "two"}),

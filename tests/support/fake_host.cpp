@@ -19,7 +19,7 @@ StartResult FakeSystem::run_program(const std::vector<std::string>& argv) {
 }
 
 FakeHost::FakeHost() {
-  keyboard.set_idle_hook([this] {
+  keyboard.news.set_idle_hook([this] {
     ++waits;
     if (script.empty()) throw ScriptEnded{};
     auto action = std::move(script.front());
@@ -34,12 +34,12 @@ FakeHost& FakeHost::then(std::function<void()> action) {
 }
 
 FakeHost& FakeHost::press(const KeyText& key) {
-  return then([this, key] { keyboard.key_pressed(key); });
+  return then([this, key] { keyboard.arrows.keys_read({key}); });
 }
 
 FakeHost& FakeHost::type(const std::string& keys) {
   return then([this, keys] {
-    for (char c : keys) keyboard.key_pressed(character_key(static_cast<std::uint8_t>(c)));
+    for (char c : keys) keyboard.arrows.keys_read({character_key(static_cast<std::uint8_t>(c))});
   });
 }
 
