@@ -1,9 +1,10 @@
 // Feeds arbitrary directories to the short alias rule: the bytes are the
 // host names, separated by "/" (which no host name can hold). Checked: the
 // forms do not depend on the order in which the directory lists its names;
-// a name with a DOS form of its own keeps it; an alias is never shared,
-// never one that a host name has of its own, and is a name the DOS rules
-// keep as it is, ending its first part in "~" and a number.
+// a valid 8.3 name keeps its own form; every other name has an alias, never
+// shared, never one that a host name has of its own, and a name the DOS
+// rules keep as it is, ending its first part in "~" and a number; and the
+// lens's search finds each form as a name that has it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,13 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   std::set<std::string> own, aliases;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::optional<std::string> folded = fold_component(names[i]);
+    const std::optional<std::string> folded = own_dos_form(names[i]);
     if (folded && forms[i].alias) __builtin_trap();
+    if (!forms[i].name.empty()) {
+      const std::optional<std::size_t> found = find_dos_form(names, forms[i].name);
+      if (!found || forms[*found].name != forms[i].name) __builtin_trap();
+    }
     if (folded) {
-      std::string form = *folded;
-      if (form.back() == '.') form.pop_back();
-      if (forms[i].name != form) __builtin_trap();
-      own.insert(form);
+      if (forms[i].name != *folded || fold_component(names[i]) != *folded) __builtin_trap();
+      own.insert(*folded);
     } else if (forms[i].alias) {
       const std::string& alias = forms[i].name;
       if (!aliases.insert(alias).second) __builtin_trap();
@@ -66,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         __builtin_trap();
       for (std::size_t d = tilde + 1; d < end; ++d)
         if (alias[d] < '0' || alias[d] > '9') __builtin_trap();
-    } else if (!forms[i].name.empty()) {
-      __builtin_trap();
+    } else if (!names[i].empty() && names[i] != "." && names[i] != "..") {
+      __builtin_trap();  // a file that nothing reaches
     }
   }
   for (const std::string& alias : aliases)

@@ -25,16 +25,21 @@ constexpr char lens_drive = 'C';
 // ("") for the start directory's drive, nothing for every other drive.
 std::optional<std::string> lens_current_directory(char drive);
 
-// Opens the host file that a complete DOS path names. A component that no
-// host name matches is "file not found" when it is the file itself and
-// "path not found" on the way; a path that ends in a separator names a
-// directory, which is never a file to read.
+// Opens the host file that a complete DOS path names, given also as the
+// name wrote it (the same components, unfolded: NameOutcome::written). A
+// component that no host name matches is "file not found" when it is the
+// file itself and "path not found" on the way; a path that ends in a
+// separator names a directory, which is never a file to read.
+OpenedFile open_dos_path(FileService& files, std::string_view dos_path,
+                         std::string_view written_path);
+// A DOS path that was written as it is.
 OpenedFile open_dos_path(FileService& files, std::string_view dos_path);
 
-// The host name among these whose DOS form is the component: the one
-// written exactly so, else the first in byte order; nothing when none is.
-// An alias belongs to one host name only.
+// The host name among these that a component means: the one equal to the
+// component as written, before any folding; else the one whose DOS form
+// the folded component is (the first in byte order of those whose own form
+// it is, or the one whose alias it is); nothing when none is.
 std::optional<std::string> match_component(std::span<const std::string> host_names,
-                                           std::string_view component);
+                                           std::string_view written, std::string_view component);
 
 }  // namespace loramenu

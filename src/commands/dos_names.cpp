@@ -23,7 +23,8 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 class PathBuilder {
  public:
   // Components begin at or after root: a ".." there would climb above it.
-  PathBuilder(std::string start, std::size_t root) : path_(std::move(start)), root_(root) {
+  PathBuilder(std::string start, std::size_t root)
+      : path_(start), written_(std::move(start)), root_(root) {
     begin_component();
   }
 
@@ -34,6 +35,7 @@ class PathBuilder {
     if (c == '.') return add_dot();
     if (dots_ > 0) return err::bad_file_name;  // ".x" and "..x"
     other_ = true;
+    written_.push_back(c);
     if (!has_dot_) {
       if (name_length_ < 8) {
         ++name_length_;
@@ -54,6 +56,7 @@ class PathBuilder {
 
   bool wildcard() const { return wildcard_; }
   const std::string& path() const { return path_; }
+  const std::string& written() const { return written_; }
 
  private:
   ErrorNumber append(char c) {
@@ -63,6 +66,7 @@ class PathBuilder {
   }
 
   ErrorNumber add_dot() {
+    written_.push_back('.');
     if (!other_) {
       if (++dots_ == 3) return err::bad_file_name;  // "..."
       return append('.');
@@ -83,28 +87,37 @@ class PathBuilder {
     if (dots_ == 0) return 0;
     if (dots_ == 1) {
       path_.resize(component_start_);
+      written_.resize(written_start_);
       return 0;
     }
     // ".." takes the component before it along; the separator in front of
     // that one stays and serves the next component.
     if (component_start_ <= root_) return err::bad_file_name;
-    std::size_t previous = component_start_ - 1;  // its separator
-    while (previous > root_ && !is_separator(path_[previous - 1])) --previous;
-    path_.resize(previous);
+    path_.resize(start_of_previous(path_, component_start_));
+    written_.resize(start_of_previous(written_, written_start_));
     return 0;
+  }
+
+  std::size_t start_of_previous(const std::string& path, std::size_t component_start) const {
+    std::size_t previous = component_start - 1;  // its separator
+    while (previous > root_ && !is_separator(path[previous - 1])) --previous;
+    return previous;
   }
 
   ErrorNumber end_component(char separator) {
     const bool vanished = !other_ && dots_ > 0;
     if (const ErrorNumber e = close_dots()) return e;
-    if (!vanished)
+    if (!vanished) {
       if (const ErrorNumber e = append(separator)) return e;
+      written_.push_back(separator);
+    }
     begin_component();
     return 0;
   }
 
   void begin_component() {
     component_start_ = path_.size();
+    written_start_ = written_.size();
     name_length_ = 0;
     extension_room_ = 0;
     dots_ = 0;
@@ -113,8 +126,12 @@ class PathBuilder {
   }
 
   std::string path_;
+  // The same components as the name wrote them, before any folding: the
+  // lens looks for a host name written exactly so first.
+  std::string written_;
   std::size_t root_;
   std::size_t component_start_ = 0;
+  std::size_t written_start_ = 0;
   int name_length_ = 0;
   int extension_room_ = 0;
   int dots_ = 0;
@@ -143,7 +160,7 @@ constexpr std::array<DeviceWord, 9> device_words{{
     {"PIPE", err::device_unavailable, NameTarget::DiskPath},
 }};
 
-NameOutcome refused(ErrorNumber error) { return NameOutcome{error, NameTarget::DiskPath, {}}; }
+NameOutcome refused(ErrorNumber error) { return NameOutcome{error, NameTarget::DiskPath, {}, {}}; }
 
 }  // namespace
 
@@ -157,7 +174,7 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
     for (const DeviceWord& device : device_words)
       if (device.word == word) {
         if (device.error != 0) return refused(device.error);
-        return NameOutcome{0, device.target, std::string(name.substr(5))};
+        return NameOutcome{0, device.target, std::string(name.substr(5)), {}};
       }
   }
 
@@ -182,7 +199,7 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
   if (const ErrorNumber e = builder.finish()) return refused(e);
   if (builder.wildcard() || builder.path().size() > max_dos_path)
     return refused(err::bad_file_name);
-  return NameOutcome{0, NameTarget::DiskPath, builder.path()};
+  return NameOutcome{0, NameTarget::DiskPath, builder.path(), builder.written()};
 }
 
 std::optional<std::string> fold_component(std::string_view component) {
@@ -195,6 +212,35 @@ std::optional<std::string> fold_component(std::string_view component) {
     return std::nullopt;
   builder.finish();  // an ordinary component: it can only lose an empty extension
   return builder.path();
+}
+
+bool is_valid_short_name(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  std::size_t name_length = 0;
+  std::size_t extension_length = 0;
+  bool dot = false;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (is_forbidden(b) || c == '*' || c == '?' || is_separator(c)) return false;
+    if (c == '.') {
+      if (dot) return false;
+      dot = true;
+    } else if (dot) {
+      if (++extension_length > 3) return false;
+    } else if (++name_length > 8) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::optional<std::string> own_dos_form(std::string_view host_name) {
+  if (!is_valid_short_name(host_name)) return std::nullopt;
+  std::string form;
+  form.reserve(host_name.size());
+  for (const char c : host_name) form.push_back(upper(c));
+  if (form.back() == '.') form.pop_back();
+  return form;
 }
 
 }  // namespace loramenu

@@ -3,7 +3,7 @@
 // current drive and the current directories come in from the caller, and
 // a refusal comes back as its error number, so the rules can be tested and
 // fuzzed alone. Opening the result is input_files' business; the DOS lens
-// (dos_lens) uses fold_component to see host names the way DOS would.
+// (dos_lens) uses own_dos_form to see host names the way DOS would.
 #pragma once
 
 #include <functional>
@@ -29,6 +29,10 @@ struct NameOutcome {
   NameTarget target = NameTarget::DiskPath;
   // DiskPath: the complete path. A device: whatever followed its colon.
   std::string path;
+  // DiskPath: the same components as the name wrote them, unfolded ("."
+  // and ".." gone with what they take along), so that component i of one is
+  // component i of the other.
+  std::string written;
 };
 
 // The current directory of a drive, without leading or trailing backslash
@@ -42,5 +46,15 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
 // cut to the name and extension form. Nothing when the rules would refuse
 // it (a forbidden character, a wildcard, a second dot, a leading dot).
 std::optional<std::string> fold_component(std::string_view component);
+
+// A host name that is a valid 8.3 name as it stands: at most eight
+// characters, at most one dot and three after it, no leading dot, and only
+// characters that a DOS name may hold. Only such a name has a DOS form of
+// its own; every other one is reached by its short alias (short_aliases).
+bool is_valid_short_name(std::string_view name);
+
+// The DOS form of a host name that is a valid 8.3 name: upper-cased, a
+// final dot dropped ("notes." is NOTES). Nothing for any other name.
+std::optional<std::string> own_dos_form(std::string_view host_name);
 
 }  // namespace loramenu

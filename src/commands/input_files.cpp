@@ -130,7 +130,7 @@ void InputFiles::open_for_reading(int channel, std::string_view name) {
   if (outcome.target == NameTarget::Keyboard) {
     file->source = Source::Keyboard;
   } else {
-    const OpenedFile opened = open_dos_path(service_, outcome.path);
+    const OpenedFile opened = open_dos_path(service_, outcome.path, outcome.written);
     file->handle = opened.handle;
     file->is_char_device = opened.char_device;
   }

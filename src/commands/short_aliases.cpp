@@ -48,14 +48,60 @@ std::string fold_alias_part(std::string_view part, std::size_t most) {
 
 // The stem is what comes before the last dot, unless nothing but dots and
 // spaces do (".profile", "...x") or the dot ends the name: then the whole
-// name is the stem and there is no extension.
+// name is the stem and there is no extension. A name of nothing but dots
+// and spaces ("...") has "_" for a stem, so that it too can be reached.
 Basis basis_of(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   const bool has_extension =
       dot != std::string_view::npos && dot + 1 < name.size() &&
       !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), is_skipped);
-  if (!has_extension) return {fold_alias_part(name, 6), {}};
-  return {fold_alias_part(name.substr(0, dot), 6), fold_alias_part(name.substr(dot + 1), 3)};
+  Basis basis;
+  if (!has_extension) {
+    basis.stem = fold_alias_part(name, 6);
+  } else {
+    basis.stem = fold_alias_part(name.substr(0, dot), 6);
+    basis.extension = fold_alias_part(name.substr(dot + 1), 3);
+  }
+  if (basis.stem.empty()) basis.stem = "_";
+  return basis;
+}
+
+// "." and ".." are the directory and its parent, never a name in it.
+bool is_entry_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Whether a host name has this form as its own, without building it: most
+// names of a large directory are told apart by their length alone.
+bool has_own_form(std::string_view name, std::string_view form) {
+  if (name.size() != form.size() && !(name.size() == form.size() + 1 && name.back() == '.'))
+    return false;
+  for (std::size_t i = 0; i < form.size(); ++i)
+    if (upper(name[i]) != form[i]) return false;
+  return is_valid_short_name(name);
+}
+
+// What an alias is made of, read back from one: the stem it keeps, the
+// number of digits after its "~" and its extension.
+struct AliasShape {
+  std::string_view prefix;
+  std::string_view extension;
+};
+
+std::optional<AliasShape> alias_shape(std::string_view form) {
+  const std::size_t dot = form.find('.');
+  const std::string_view base = form.substr(0, dot);
+  const std::size_t tilde = base.rfind('~');
+  if (tilde == std::string_view::npos || tilde == 0) return std::nullopt;
+  const std::string_view digits = base.substr(tilde + 1);
+  if (digits.empty() || digits.size() > 6 || digits.front() == '0' ||
+      tilde + digits.size() > 7 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return std::nullopt;
+  AliasShape shape;
+  shape.prefix = base.substr(0, tilde);
+  if (dot != std::string_view::npos) shape.extension = form.substr(dot + 1);
+  return shape;
 }
 
 // Hands out aliases. Each (stem cut, extension, number of digits) has its
@@ -68,7 +114,6 @@ class AliasMaker {
   explicit AliasMaker(std::unordered_set<std::string> taken) : taken_(std::move(taken)) {}
 
   std::string make(const Basis& basis) {
-    if (basis.stem.empty()) return {};
     int first = 1;
     for (int digits = 1; digits <= max_digits; ++digits) {
       const int last = first * 10 - 1;
@@ -100,10 +145,10 @@ std::vector<DosForm> dos_forms_of(std::span<const std::string> host_names) {
   std::unordered_set<std::string> taken;
   std::vector<std::size_t> without_form;
   for (std::size_t i = 0; i < host_names.size(); ++i) {
-    if (std::optional<std::string> folded = fold_component(host_names[i])) {
-      forms[i].name = std::move(*folded);
+    if (std::optional<std::string> own = own_dos_form(host_names[i])) {
+      forms[i].name = std::move(*own);
       taken.insert(forms[i].name);
-    } else {
+    } else if (is_entry_name(host_names[i])) {
       without_form.push_back(i);
     }
   }
@@ -118,6 +163,41 @@ std::vector<DosForm> dos_forms_of(std::span<const std::string> host_names) {
     forms[i].alias = !forms[i].name.empty();
   }
   return forms;
+}
+
+std::optional<std::size_t> find_dos_form(std::span<const std::string> host_names,
+                                         std::string_view form) {
+  if (form.empty()) return std::nullopt;
+  std::optional<std::size_t> found;
+  for (std::size_t i = 0; i < host_names.size(); ++i)
+    if (has_own_form(host_names[i], form) && (!found || host_names[i] < host_names[*found]))
+      found = i;
+  if (found) return found;
+
+  // An alias: only the names whose stem starts with what the alias keeps of
+  // it, and that have its extension, take part in numbering it, and of the
+  // other names only their own forms can stand in its way.
+  const std::optional<AliasShape> shape = alias_shape(form);
+  if (!shape) return std::nullopt;
+  std::unordered_set<std::string> taken;
+  std::vector<std::size_t> rivals;
+  for (std::size_t i = 0; i < host_names.size(); ++i) {
+    const std::string& name = host_names[i];
+    if (is_valid_short_name(name)) {
+      if (name.find('~') != std::string::npos) taken.insert(*own_dos_form(name));
+      continue;
+    }
+    if (!is_entry_name(name)) continue;
+    const Basis basis = basis_of(name);
+    if (basis.extension == shape->extension && basis.stem.starts_with(shape->prefix))
+      rivals.push_back(i);
+  }
+  std::sort(rivals.begin(), rivals.end(),
+            [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
+  AliasMaker maker(std::move(taken));
+  for (const std::size_t i : rivals)
+    if (maker.make(basis_of(host_names[i])) == form) return i;
+  return std::nullopt;
 }
 
 }  // namespace loramenu

@@ -1,13 +1,16 @@
-// The names that DOS sees in one host directory. A host name that has a DOS
-// form of its own is seen as that form (fold_component in dos_names); one
-// that has none, such as "installation-guide.txt", gets a short alias made
-// the way long-name file systems make them ("INSTAL~1.TXT"). Pure: the DOS
-// lens (dos_lens) lists the directory and matches a component against the
-// result.
+// The names that DOS sees in one host directory. A host name that is a
+// valid 8.3 name is seen as its own DOS form (own_dos_form in dos_names);
+// every other one, such as "installation-guide.txt" or "longfilename",
+// gets a short alias made the way long-name file systems make them
+// ("INSTAL~1.TXT", "LONGFI~1"). Pure: the DOS lens (dos_lens) lists the
+// directory and finds a component in the result.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace loramenu {
@@ -29,10 +32,17 @@ struct DosForm {
 // characters after the last dot. The characters are folded like the rest:
 // letters a to z upper-cased; spaces and dots left out; every other
 // character that a DOS name cannot hold, and every character beyond ASCII,
-// written as "_". Numbers count from 1 in the byte order of the host names
-// that need the same one; a number of two digits takes one character off
-// the stem, and so on. A form never ends in a lone dot: "notes." is seen
-// as NOTES, as DOS would.
+// written as "_"; a stem of nothing at all ("...") is "_". Numbers count
+// from 1 in the byte order of the host names that need the same one; a
+// number of two digits takes one character off the stem, and so on. A form
+// never ends in a lone dot: "notes." is seen as NOTES, as DOS would.
 std::vector<DosForm> dos_forms_of(std::span<const std::string> host_names);
+
+// The index of the host name that a DOS form reaches, as dos_forms_of
+// would give it: the first in byte order of those whose own form it is,
+// else the one whose alias it is. Only the aliases that could be this one
+// are worked out, so a directory of many names costs one pass over them.
+std::optional<std::size_t> find_dos_form(std::span<const std::string> host_names,
+                                         std::string_view form);
 
 }  // namespace loramenu

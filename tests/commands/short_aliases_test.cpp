@@ -12,10 +12,16 @@ namespace {
 
 // The DOS form of each name of a directory, "-" for none, with a "*" after
 // an alias. Every alias is also checked to be one the name rules keep as it
-// is, so that a command file can reach it by writing it.
+// is, so that a command file can reach it by writing it, and every form to
+// be found by the lens's own search as a name that has it.
 std::vector<std::string> forms_of(const std::vector<std::string>& directory) {
   std::vector<std::string> out;
-  for (const DosForm& form : dos_forms_of(directory)) {
+  const std::vector<DosForm> forms = dos_forms_of(directory);
+  for (const DosForm& form : forms) {
+    if (!form.name.empty()) {
+      const std::optional<std::size_t> found = find_dos_form(directory, form.name);
+      EXPECT_TRUE(found && forms[*found].name == form.name) << form.name;
+    }
     if (form.name.empty()) {
       EXPECT_FALSE(form.alias);
       out.push_back("-");
@@ -36,14 +42,21 @@ TEST(ShortAliases, OneNameAlone) {
       // Names with a DOS form of their own keep it, bytes beyond ASCII too.
       {"readme.doc", "README.DOC"},
       {"ReadMe.Doc", "README.DOC"},
-      {"manual.html", "MANUAL.HTM"},
-      {"verylongname", "VERYLONG.NAME"},
       {"a b.txt", "A B.TXT"},
+      {"ABCDEFGH.TXT", "ABCDEFGH.TXT"},
       {"caf\xc3\xa9.txt", "CAF\xc3\xa9.TXT"},
       {"INSTAL~1.TXT", "INSTAL~1.TXT"},
       // A dot with nothing after it names the name without one.
       {"notes.", "NOTES"},
-      // Too long for the name and extension form, or a second dot.
+      // Only a valid 8.3 name has a form of its own: one that the name
+      // rules would cut (a ninth character, a fourth after the dot) has an
+      // alias, like one with a second dot.
+      {"manual.html", "MANUAL~1.HTM*"},
+      {"verylongname", "VERYLO~1*"},
+      {"abcdefghijklmnop", "ABCDEF~1*"},
+      {"long-folder-name", "LONG-F~1*"},
+      {"longfilename", "LONGFI~1*"},
+      {"ABCDEFGHI.TXT", "ABCDEF~1.TXT*"},
       {"installation-guide.txt", "INSTAL~1.TXT*"},
       {"longername.txt", "LONGER~1.TXT*"},
       {"archive.tar.gz", "ARCHIV~1.GZ*"},
@@ -74,9 +87,10 @@ TEST(ShortAliases, OneNameAlone) {
       {"caf\xe9-menu.txt", "CAF_-M~1.TXT*"},
       {"\xff\xfe\x80-x.y.z", "___-XY~1.Z*"},
       {"x.y.\xc3\xa9t\xc3\xa9s", "XY~1._T_*"},
-      // Nothing to make an alias of.
-      {"...", "-"},
-      {". .", "-"},
+      // Nothing but dots and spaces: the stem is "_".
+      {"...", "_~1*"},
+      {". .", "_~1*"},
+      // Never the name of a file in a directory.
       {".", "-"},
       {"..", "-"},
       {"", "-"},
@@ -148,7 +162,8 @@ TEST(ShortAliases, SharedFormsOfTheirOwnStayShared) {
   // Matching picks among these (the exact name first); no alias is made.
   EXPECT_EQ(
       forms_of({"readme.doc", "README.DOC", "ReadMe.doc", "readme.docx", "readme."}),
-      (std::vector<std::string>{"README.DOC", "README.DOC", "README.DOC", "README.DOC", "README"}));
+      (std::vector<std::string>{"README.DOC", "README.DOC", "README.DOC", "README~1.DOC*",
+                                "README"}));
 }
 
 }  // namespace

@@ -381,7 +381,7 @@ class UnlistedDirectory final : public FileService {
 
 TEST(CommandFileCheck, ADocumentNamedExactlyOpensWhereItsFolderCannotBeListed) {
   FakeFileService fake;
-  fake.add_file(command_file, "Guide,DOCS\\GUIDE.DOC,2\r\nNotes,DOCS\\notes.doc,2\r\n");
+  fake.add_file(command_file, "Guide,DOCS\\GUIDE.DOC,2\r\nNotes,DOCS\\NOTES.DOC,2\r\n");
   fake.add_file("C:\\DOCS\\GUIDE.DOC", "text");
   fake.add_file("C:\\DOCS\\notes.doc", "text");
   UnlistedDirectory files(fake, "DOCS");

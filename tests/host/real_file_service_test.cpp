@@ -77,7 +77,9 @@ TEST_F(Lens, FindsHostNamesByTheirDosForm) {
   EXPECT_EQ(contents(service, "C:\\README.DOC"), "lower");
   EXPECT_EQ(contents(service, "C:\\NOTES.TXT"), "upper");
   EXPECT_EQ(contents(service, "C:\\MIXED.TXT"), "mixed");
-  EXPECT_EQ(contents(service, "C:\\MANUAL.HTM"), "html");
+  // Not a valid 8.3 name: its alias reaches it, a cut of its name does not.
+  EXPECT_EQ(contents(service, "C:\\MANUAL~1.HTM"), "html");
+  EXPECT_EQ(open_error(service, "C:\\MANUAL.HTM"), 53);
   EXPECT_EQ(contents(service, "C:\\DOCS\\SUB\\DEEP.TXT"), "deep");
   EXPECT_EQ(contents(service, "C:/DOCS/SUB/DEEP.TXT"), "deep");
 }
@@ -124,6 +126,42 @@ TEST_F(Lens, ThroughTheNameRules) {
     EXPECT_EQ(files.read_line(1), line) << alias;
     files.close_all_files();
   }
+}
+
+TEST_F(Lens, TheNameWrittenExactlyWinsBeforeAnyFolding) {
+  // Each pair folds to one DOS path by the name rules; the host name equal
+  // to what was written opens, and so does the alias of each.
+  write("longname.html", "html\r\n");
+  write("longname.htmx", "htmx\r\n");
+  write("abcdefghijklmnop", "first\r\n");
+  write("abcdefghijklmXYZ", "second\r\n");
+  write("long-folder-name/longfilename", "deep\r\n");
+  write("long-folder-name/LONGFILE.NAM", "own\r\n");
+  RealFileService service(dir().string());
+  InputFiles files(service);
+  for (const auto& [name, line] : {
+           std::pair{"longname.htmx", "htmx"},
+           std::pair{"longname.html", "html"},
+           std::pair{"LONGNA~1.HTM", "html"},
+           std::pair{"longna~2.htm", "htmx"},
+           std::pair{"abcdefghijklmnop", "first"},
+           std::pair{"abcdefghijklmXYZ", "second"},
+           std::pair{"ABCDEF~1", "second"},  // 'X' sorts before 'n'
+           std::pair{"ABCDEF~2", "first"},
+           std::pair{"long-folder-name\\longfilename", "deep"},
+           std::pair{"LONG-F~1\\LONGFI~1", "deep"},
+           std::pair{"long-folder-name/LONGFILE.NAM", "own"},
+           std::pair{"LONG-F~1\\longfile.nam", "own"},
+       }) {
+    files.open_for_reading(1, name);
+    EXPECT_EQ(files.read_line(1), line) << name;
+    files.close_all_files();
+  }
+  // A name written otherwise than the host keeps it folds, and a long name
+  // has no fold of its own to be found by.
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "LONGNAME.HTMX"); }), 53);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "ABCDEFGHIJKLMNOP"); }), 53);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "LONG-FOLDER-NAME\\X"); }), 76);
 }
 
 TEST_F(Lens, LongNamesAreReachedByTheirShortAliases) {
