@@ -340,6 +340,9 @@ struct Reach {
   std::optional<std::string> host_path;
   ErrorNumber error = 0;
   std::optional<OtherName> instead;
+  // Another host file of that folder whose name is the one written but for
+  // letter case, which the name therefore does not open.
+  std::optional<std::string> passed_over;
 };
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -391,6 +394,32 @@ std::optional<OtherName> reachable_name(InputFiles& files, WatchedFiles& watched
   return std::nullopt;
 }
 
+// The last component of a name as written.
+std::string_view written_file_part(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return name.substr(separator + 1);
+  if (name.size() >= 2 && name[1] == ':') return name.substr(2);
+  return name;
+}
+
+// A file beside the one opened whose own name is the name written, letter
+// case apart: the name reached the other by its DOS form.
+std::optional<std::string> passed_over_file(WatchedFiles& watched, const std::string& host_path,
+                                            std::string_view written) {
+  const std::size_t slash = host_path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : host_path.substr(0, slash);
+  const std::string opened = host_path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (opened == written) return std::nullopt;
+  try {
+    for (const std::string& name : watched.list_directory(directory))
+      if (name != opened && same_ignoring_case(name, written))
+        return directory.empty() ? name : directory + "/" + name;
+  } catch (const Failure&) {
+    // A folder that cannot be listed shows no rival.
+  }
+  return std::nullopt;
+}
+
 // What the viewer meets when it opens the document and tests for its end.
 Reach reach_document(InputFiles& files, WatchedFiles& watched, const std::string& name) {
   Reach reach;
@@ -406,6 +435,8 @@ Reach reach_document(InputFiles& files, WatchedFiles& watched, const std::string
   close_quietly(files);
   if (reach.error == err::file_not_found || reach.error == err::bad_file_name)
     reach.instead = reachable_name(files, watched, name);
+  if (reach.host_path)
+    reach.passed_over = passed_over_file(watched, *reach.host_path, written_file_part(name));
   return reach;
 }
 
@@ -634,6 +665,12 @@ void Checker::check_record(std::size_t r, const RecordRead& record, bool utf8_na
         text += "; write " + quoted(reach.instead->dos_name, utf8) + " to reach " +
                 visible_bytes(reach.instead->host_name, utf8);
       add_at(Severity::Error, record, r, 1, std::move(text));
+    } else if (reach.passed_over && reach.host_path) {
+      add_at(Severity::Warning, record, r, 1,
+             quoted(argument, utf8) + " opens " + visible_bytes(*reach.host_path, utf8) + ", not " +
+                 visible_bytes(*reach.passed_over, utf8) +
+                 ", whose name it is but for letter case: write the name exactly as the folder "
+                 "has it to open that one");
     }
   } else if (!name.empty() || !argument.empty() || !kind.empty()) {
     // A record of nothing at all is an empty slot, as the menu's own are.

@@ -398,5 +398,34 @@ TEST(CommandFileCheck, ADocumentNamedExactlyOpensWhereItsFolderCannotBeListed) {
   EXPECT_EQ(fake.open_handles(), 0);
 }
 
+TEST(CommandFileCheck, ANameThatOpensAnotherFileThanTheOneItNames) {
+  Check check;
+  check.files.add_file(command_file,
+                       "Htmx,longname.htmx,2\r\nGuide,Guide.txt,2\r\nNotes,NOTES.TXT,2\r\n"
+                       "Deep,docs\\Readme.doc,2\r\n");
+  check.files.add_file("C:\\longname.html", "html");
+  check.files.add_file("C:\\longname.htmx", "htmx");
+  check.files.add_file("C:\\GUIDE.TXT", "upper");
+  check.files.add_file("C:\\guide.txt", "lower");
+  check.files.add_file("C:\\NOTES.TXT", "upper");
+  check.files.add_file("C:\\notes.txt", "lower");
+  check.files.add_file("C:\\docs\\README.DOC", "upper");
+  check.files.add_file("C:\\docs\\readme.doc", "lower");
+  const std::vector<std::string> lines = check.lines();
+  EXPECT_EQ(lines[1], "slot 0  Htmx             kind 2   pages through longname.htmx");
+  EXPECT_EQ(lines[2], "slot 1  Guide            kind 2   pages through GUIDE.TXT");
+  // Written as the folder has it: no doubt which file is meant.
+  EXPECT_EQ(lines[3], "slot 2  Notes            kind 2   pages through NOTES.TXT");
+  EXPECT_EQ(check.problems(),
+            (std::vector<std::string>{
+                "LORAMENU.CMD:2:7: warning: record 2, field 2 (argument): \"Guide.txt\" opens "
+                "GUIDE.TXT, not guide.txt, whose name it is but for letter case: write the name "
+                "exactly as the folder has it to open that one",
+                "LORAMENU.CMD:4:6: warning: record 4, field 2 (argument): \"docs\\Readme.doc\" "
+                "opens docs/README.DOC, not docs/readme.doc, whose name it is but for letter "
+                "case: write the name exactly as the folder has it to open that one",
+                "2 warnings"}));
+}
+
 }  // namespace
 }  // namespace loramenu
