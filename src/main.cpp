@@ -24,7 +24,7 @@
 int main(int argc, char** argv) {
   using namespace loramenu;
 
-  const CommandLine command_line = parse_command_line(argc, argv);
+  const CommandLine command_line = parse_command_line(argc, argv, host::locale_uses_utf8());
   if (command_line.request != StartRequest::RunMenu &&
       command_line.request != StartRequest::CheckCommandFile)
     return answer_command_line(command_line, stdout, stderr);

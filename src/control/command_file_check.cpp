@@ -14,7 +14,7 @@
 #include "commands/short_aliases.hpp"
 #include "commands/utf8_text.hpp"
 #include "console/cp437.hpp"
-#include "console/utf8_char.hpp"
+#include "control/visible_bytes.hpp"
 #include "errors/error_numbers.hpp"
 
 namespace loramenu {
@@ -210,37 +210,6 @@ std::string glyphs_of(std::string_view codes, bool utf8) {
       const SevenBitGlyph glyph = cp437_seven_bit(code);
       shown += glyph.graphics ? '?' : glyph.ch;
     }
-  }
-  return shown;
-}
-
-// Text that goes to a program or names a file, shown as its bytes:
-// printable ASCII, and UTF-8 characters where the output is UTF-8, as they
-// are; any other byte as \xNN, so that nothing a command file holds reaches
-// the terminal as a control.
-std::string visible_bytes(std::string_view text, bool utf8) {
-  constexpr std::string_view hex = "0123456789ABCDEF";
-  std::string shown;
-  while (!text.empty()) {
-    const auto byte = static_cast<std::uint8_t>(text.front());
-    if (byte >= 0x20 && byte < 0x7F) {
-      shown += text.front();
-      text.remove_prefix(1);
-      continue;
-    }
-    if (utf8 && byte >= 0x80) {
-      const Utf8Char ch = decode_utf8_char(text);
-      // C1 controls (U+0080 to U+009F) act in many terminals.
-      if (ch.status == Utf8Status::Valid && ch.code >= 0xA0) {
-        shown += text.substr(0, ch.length);
-        text.remove_prefix(ch.length);
-        continue;
-      }
-    }
-    shown += "\\x";
-    shown += hex[byte >> 4];
-    shown += hex[byte & 0xF];
-    text.remove_prefix(1);
   }
   return shown;
 }
@@ -504,7 +473,8 @@ void Checker::add_at(Severity severity, const RecordRead& record, std::size_t in
 }
 
 std::string Checker::file_shown() const {
-  std::string shown = options_.directory;
+  // The folder as the user named it, escaped as any text from outside.
+  std::string shown = visible_bytes(options_.directory, options_.utf8);
   if (!shown.empty() && shown.back() != '/') shown += '/';
   return shown + visible_bytes(host_name_.value_or(std::string(command_file_name)), options_.utf8);
 }

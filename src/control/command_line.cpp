@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "control/visible_bytes.hpp"
+
 namespace loramenu {
 
 namespace {
@@ -26,6 +28,9 @@ constexpr std::string_view help_body =
 
 constexpr std::string_view version = "loramenu " LORAMENU_VERSION "\n";
 
+constexpr std::string_view not_a_shell =
+    "loramenu is a menu, not a command shell: -c is not accepted";
+
 CommandLine answering(StartRequest request) {
   CommandLine line;
   line.request = request;
@@ -39,7 +44,7 @@ CommandLine usage_error(std::string problem) {
 }
 
 // The request of a long option, or a usage error.
-CommandLine read_long_option(std::string_view arg) {
+CommandLine read_long_option(std::string_view arg, bool utf8) {
   const std::string_view name = arg.substr(0, arg.find('='));
   const bool valued = name.size() != arg.size();
   StartRequest request;
@@ -50,18 +55,23 @@ CommandLine read_long_option(std::string_view arg) {
   else if (name == "--version")
     request = StartRequest::ShowVersion;
   else
-    return usage_error("unknown option '" + std::string(arg) + "'");
-  if (valued) return usage_error("option '" + std::string(name) + "' takes no value");
+    return usage_error("unknown option '" + visible_bytes(arg, utf8) + "'");
+  if (valued) return usage_error("option '" + visible_bytes(name, utf8) + "' takes no value");
   return answering(request);
 }
 
 // Every short option answers at once, so in a group ("-hV") the first
 // letter decides.
-CommandLine read_short_options(std::string_view arg) {
+CommandLine read_short_options(std::string_view arg, bool utf8) {
   switch (arg[1]) {
     case 'h': return answering(StartRequest::ShowHelp);
     case 'V': return answering(StartRequest::ShowVersion);
-    default: return usage_error(std::string("unknown option '-") + arg[1] + "'");
+    case 'c': {
+      CommandLine line = answering(StartRequest::CommandRefused);
+      line.problem = not_a_shell;
+      return line;
+    }
+    default: return usage_error("unknown option '-" + visible_bytes(arg.substr(1, 1), utf8) + "'");
   }
 }
 
@@ -73,7 +83,7 @@ bool write_all(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
-CommandLine parse_command_line(int argc, const char* const argv[]) {
+CommandLine parse_command_line(int argc, const char* const argv[], bool utf8) {
   bool options_ended = false;
   CommandLine menu;
   for (int i = 1; i < argc; ++i) {
@@ -84,12 +94,13 @@ CommandLine parse_command_line(int argc, const char* const argv[]) {
     }
     const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
     if (!option) {
-      if (menu.directory) return usage_error("unexpected argument '" + std::string(arg) + "'");
+      if (menu.directory)
+        return usage_error("unexpected argument '" + visible_bytes(arg, utf8) + "'");
       menu.directory = std::string(arg);
       continue;
     }
     const CommandLine line =
-        arg.starts_with("--") ? read_long_option(arg) : read_short_options(arg);
+        arg.starts_with("--") ? read_long_option(arg, utf8) : read_short_options(arg, utf8);
     // The check is a way of starting, not an answer: the folder may follow.
     if (line.request == StartRequest::CheckCommandFile)
       menu.request = line.request;
@@ -112,6 +123,10 @@ int answer_command_line(const CommandLine& line, std::FILE* out, std::FILE* err)
     case StartRequest::ShowVersion: answer = version; break;
     case StartRequest::UsageError:
       write_all(err, "loramenu: " + line.problem + "\n" + std::string(usage));
+      return 2;
+    case StartRequest::CommandRefused:
+      // Said whole, as the one line a caller such as ssh shows.
+      write_all(err, line.problem + "\n");
       return 2;
   }
   return write_answer(answer, out, err);

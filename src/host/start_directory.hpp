@@ -12,8 +12,8 @@ namespace loramenu::host {
 struct StartDirectory {
   // Where the program now is, as an absolute path where the system can say.
   std::string path;
-  // Why the directory asked for could not be entered, naming it; empty when
-  // it was.
+  // Why the directory asked for could not be entered, naming it with its
+  // control bytes escaped; empty when it was.
   std::string problem;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 CommandLine parse(std::vector<const char*> args) {
   args.insert(args.begin(), "loramenu");
-  return parse_command_line(static_cast<int>(args.size()), args.data());
+  return parse_command_line(static_cast<int>(args.size()), args.data(), true);
 }
 
 TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
@@ -131,6 +131,45 @@ TEST(CommandLine, UsageErrorGoesToStandardErrorWithStatusTwo) {
   EXPECT_EQ(s.answer(parse({"--x"})), 2);
   EXPECT_EQ(s.out_string(), "");
   EXPECT_EQ(s.err_string(), "loramenu: unknown option '--x'\n" + std::string(usage_line()));
+}
+
+// Given a command to run as a shell is (ssh host cmd, scp, su -c), the
+// program says in one line what it is and runs nothing.
+TEST(CommandLine, AShellsDashCIsRefusedSayingWhy) {
+  for (const std::vector<const char*>& args :
+       {std::vector<const char*>{"-c", "ls -l"}, {"-c"}, {"-cx"}, {"docs", "-c", "true"}}) {
+    Streams s;
+    EXPECT_EQ(s.answer(parse(args)), 2) << args.size();
+    EXPECT_EQ(s.out_string(), "");
+    EXPECT_EQ(s.err_string(), "loramenu is a menu, not a command shell: -c is not accepted\n");
+  }
+}
+
+// An argument echoed by a message reaches the terminal: its controls go out
+// as \xNN, and so does anything else a terminal could take for one.
+TEST(CommandLine, EchoedArgumentsHaveTheirControlsEscaped) {
+  const struct {
+    std::vector<const char*> args;
+    bool utf8;
+    std::string problem;
+  } cases[] = {
+      {{"--\x1b]0;owned\x07"}, true, "unknown option '--\\x1B]0;owned\\x07'"},
+      {{"-\x1b"}, true, "unknown option '-\\x1B'"},
+      {{"--help\r=1"}, true, "unknown option '--help\\x0D=1'"},
+      {{"--check\x9b=1"}, true, "unknown option '--check\\x9B=1'"},
+      {{"docs", "caf\xc3\xa9"}, true, "unexpected argument 'caf\xc3\xa9'"},
+      // A UTF-8 character to a terminal that is not UTF-8: its bytes could
+      // be C1 controls there.
+      {{"docs", "caf\xc3\xa9"}, false, "unexpected argument 'caf\\xC3\\xA9'"},
+      {{"docs", "\xc2\x9b" "2J"}, true, "unexpected argument '\\xC2\\x9B2J'"},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> args = c.args;
+    args.insert(args.begin(), "loramenu");
+    const CommandLine line = parse_command_line(static_cast<int>(args.size()), args.data(), c.utf8);
+    EXPECT_EQ(line.request, StartRequest::UsageError) << c.problem;
+    EXPECT_EQ(line.problem, c.problem);
+  }
 }
 
 TEST(CommandLine, AnswerThatCannotBeWrittenExitsOne) {

@@ -51,6 +51,17 @@ if [ "$(id -u)" -ne 0 ]; then
   check locked-dir 2 "" "loramenu: cannot start in '$tmp/locked': Permission denied" -- "$tmp/locked"
 fi
 chmod 700 "$tmp/locked"
+# A folder's name may hold any byte but NUL: echoed, its controls are
+# escaped, on standard error and in the check's report on standard output.
+odd=$(printf 'odd\033]0;owned\007\033[2J')
+shown='odd\x1B]0;owned\x07\x1B[2J'
+check escaped-missing-dir 2 "" "loramenu: cannot start in '$tmp/$shown': No such file or directory" -- "$tmp/$odd"
+mkdir "$tmp/$odd"
+check escaped-check-dir 1 "+$tmp/$shown/LORAMENU.CMD, as the menu reads it:
+$tmp/$shown/LORAMENU.CMD: error: cannot be opened" "" -- --check "$tmp/$odd"
+grep -q "$(printf '\033')" "$tmp/out" && fail "escaped-check-dir: an ESC reached standard output"
+# Given a command as a shell is (ssh host cmd, su -c), it says what it is.
+check dash-c 2 "" "loramenu is a menu, not a command shell: -c is not accepted" -- -c "ls -l"
 # The check takes the same directory, and refuses the same way.
 check check-missing-dir 2 "" "loramenu: cannot start in '$tmp/none': No such file or directory" -- --check "$tmp/none"
 check check-two-dirs 2 "" "loramenu: unexpected argument 'more'
