@@ -620,6 +620,15 @@ void Checker::check_record(std::size_t r, const RecordRead& record, bool utf8_na
                    ", which cannot be run: RETURN on any command entry fails with " +
                    error_words(err::illegal_function_call));
     }
+    if (argument.empty()) {
+      // As the interpreter is started for it: with no command to run, it
+      // runs what the user types until they leave it.
+      add_at(Severity::Warning, record, r, 1,
+             "the command line is empty: RETURN starts an interactive shell, " +
+                 quoted(interpreter_argv(host_.environment(), "")[0], utf8) +
+                 ", which runs whatever the user types until they leave it");
+      return;
+    }
     if (const std::optional<std::string> program = first_program(argument))
       if (!is_shell_word(*program) && !found_on_path(*program, host_))
         add_at(Severity::Warning, record, r, 1,

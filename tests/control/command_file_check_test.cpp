@@ -278,6 +278,18 @@ TEST(CommandFileCheck, ProblemsOfCommandFiles) {
         "file that can be run",
         "2 warnings"},
        0},
+      // Run as the interpreter alone: a shell prompt, from a menu that may
+      // be all a kiosk user was meant to have.
+      {"empty command line",
+       "Shell,,1\r\nQuoted,\"\",4\r\n",
+       {"LORAMENU.CMD:1:7: warning: record 1, field 2 (argument): the command line is empty: "
+        "RETURN starts an interactive shell, \"/bin/sh\", which runs whatever the user types "
+        "until they leave it",
+        "LORAMENU.CMD:2:8: warning: record 2, field 2 (argument): the command line is empty: "
+        "RETURN starts an interactive shell, \"/bin/sh\", which runs whatever the user types "
+        "until they leave it",
+        "2 warnings"},
+       0},
   };
   for (const Case& c : cases) {
     Check check;
