@@ -38,24 +38,15 @@ void Console::beep() {
   bell_owed_ = true;
 }
 
-namespace {
-std::string cursor_move(const TextScreen& screen) {
-  const int col = screen.cursor_col() > TextScreen::cols ? TextScreen::cols : screen.cursor_col();
-  return "\x1b[" + std::to_string(screen.cursor_row()) + ";" + std::to_string(col) + "H";
-}
-}  // namespace
-
 void Console::console_output(std::string_view text) {
   if (!terminal_.attached()) return;
   std::string bytes;
   if (!direct_output_) {
-    // After the frame, from where the console's cursor is, in the
-    // terminal's own colours rather than whatever the last cell drawn had;
-    // later texts follow on from where the one before them ended.
+    // After the frame, from where the console's cursor is; later texts
+    // follow on from where the one before them ended.
     present();
-    bytes = cursor_move(screen_) + "\x1b[0m";
+    bytes = renderer_.release_to_text(screen_.cursor_row(), screen_.cursor_col());
     direct_output_ = true;
-    renderer_.invalidate();
   }
   bytes += text;
   terminal_.write(bytes);
@@ -75,8 +66,7 @@ void Console::finish(bool cursor_at_console) {
   } else if (function_keys) {
     // After text through the console output: blank the row without moving
     // the cursor from where that text ended.
-    const std::string esc = "\x1b";
-    terminal_.write(esc + "7" + esc + "[25;1H" + esc + "[0m" + std::string(80, ' ') + esc + "8");
+    terminal_.write(FrameRenderer::blank_last_row_keeping_cursor());
   }
 }
 

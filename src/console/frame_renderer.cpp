@@ -99,42 +99,33 @@ void append_position(std::string& out, int row, int col) {
   out += 'H';
 }
 
-// A cursor move: CUP, or a CR, rows down (CUD) and cells right (CUF).
+// A cursor move: CUP, or relative moves from where the cursor is known to
+// be. Across rows: CR LF (a carriage return and a line feed, one row down,
+// never from the last row, so nothing ever scrolls), CUD or CUU; along
+// the row: CR, CUF, or the unchanged cells in between written again.
 struct Move {
   bool position = true;
   bool carriage_return = false;
+  int line_feeds = 0;  // each after a carriage return of its own
   int down = 0;
+  int up = 0;
   int right = 0;
+  bool rewrite = false;  // the cells up to the column written again
   std::size_t cost = 0;
 };
-
-// The fewest bytes that take the cursor from where the terminal has it to
-// (row, col): CUP always; CR, CUF and CUD where the cursor is known. After
-// the last column the terminal's wrap is pending, and only CR and CUP do
-// the same there on every terminal.
-Move cheapest_move(const TerminalState& at, int row, int col) {
-  Move best;
-  best.cost = position_cost(row, col);
-  if (at.row == 0 || at.col == 0 || at.row > row) return best;
-  auto consider = [&best](bool carriage_return, int down, int right) {
-    const std::size_t cost = (carriage_return ? 1 : 0) + (down > 0 ? csi_cost(down) : 0) +
-                             (right > 0 ? csi_cost(right) : 0);
-    if (cost < best.cost) best = {false, carriage_return, down, right, cost};
-  };
-  const bool pending = at.col > cols;
-  const int down = row - at.row;
-  if (!pending && at.col <= col) consider(false, down, col - at.col);
-  consider(true, down, col - 1);
-  return best;
-}
 
 void append_move(std::string& out, const Move& move, int row, int col) {
   if (move.position) {
     append_position(out, row, col);
     return;
   }
-  if (move.carriage_return) out += '\r';
+  if (move.line_feeds > 0) {
+    for (int n = 0; n < move.line_feeds; ++n) out += "\r\n";
+  } else if (move.carriage_return) {
+    out += '\r';
+  }
   if (move.down > 0) append_csi(out, move.down, 'B');
+  if (move.up > 0) append_csi(out, move.up, 'A');
   if (move.right > 0) append_csi(out, move.right, 'C');
 }
 
@@ -149,14 +140,35 @@ const std::array<std::string_view, 256>& utf8_glyphs() {
   return table;
 }
 
+
+// A monochrome terminal shows an attribute as a PC monochrome display
+// would: a bright foreground bold, a background other than black in
+// reverse video, blinking as blinking. The renderer works on the look
+// alone, folded into an attribute of its own: the foreground 15 for bold
+// and 7 for not, the background 0 for plain, 1 for reverse and 2 for bold
+// reverse, so that a blank cell, which keeps only its background, still
+// shows whether its reversed block is bright.
+constexpr int mono_plain = 0, mono_reverse = 1, mono_bold_reverse = 2;
+
+std::uint8_t mono_attr(std::uint8_t attr) {
+  const bool bold = (attr & 8) != 0;
+  const int bg = ((attr >> 4) & 7) == 0 ? mono_plain : bold ? mono_bold_reverse : mono_reverse;
+  return static_cast<std::uint8_t>((bold ? 15 : 7) | bg << 4 | (attr & 0x80));
+}
+
 // Bytes and the terminal's state as they are sent.
 struct Painter {
   Painter(TerminalState state, GlyphEncoding glyphs, ColourDepth colours)
-      : at(state), encoding(glyphs), parts(&colour_parts(colours)), utf8(&utf8_glyphs()) {}
+      : at(state),
+        encoding(glyphs),
+        mono(colours == ColourDepth::Monochrome),
+        parts(&colour_parts(colours)),
+        utf8(&utf8_glyphs()) {}
 
   std::string out;
   TerminalState at;
   GlyphEncoding encoding;
+  bool mono;
   bool erases = true;  // the terminal erases in the background set
   const ColourParts* parts;
   const std::array<std::string_view, 256>* utf8;
@@ -184,9 +196,26 @@ struct Painter {
     at.col = at.col >= cols ? cols + 1 : at.col + 1;
   }
 
+  // Blanks in this background may be left to an erase. A monochrome
+  // terminal erases to its own plain colours, which only a plain blank has.
+  bool can_erase(int bg) const { return erases && (!mono || bg == mono_plain); }
+
+  // The pen an erase paints with: the background, and on a monochrome
+  // terminal nothing else, since some paint reverse or bold along.
+  void set_erase_pen(int bg) {
+    if (mono)
+      set_pen(7, mono_plain, 0);
+    else
+      set_pen(-1, bg, -1);
+  }
+
   // Colours for the next cells: fg and blink of -1 mean any, as for a
   // blank cell, whose foreground cannot be seen.
   void set_pen(int fg, int bg, int blink) {
+    if (mono) {
+      set_mono_pen(fg, bg, blink);
+      return;
+    }
     if (at.bg == bg && (fg < 0 || at.fg == fg) && (blink < 0 || at.blink == blink)) return;
     const std::string* fg_text = fg >= 0 ? &parts->fg[static_cast<std::size_t>(fg)] : nullptr;
     const std::string& bg_text = parts->bg[static_cast<std::size_t>(bg)];
@@ -228,6 +257,40 @@ struct Painter {
     at.bg = bg;
   }
 
+  // The same in bold, reverse and blink, from a look folded by mono_attr.
+  void set_mono_pen(int fg, int bg, int blink) {
+    const bool known = at.fg >= 0 && at.bg >= 0 && at.blink >= 0;
+    const int had_bold = at.fg == 15 ? 1 : 0;
+    const int had_reverse = at.bg != mono_plain ? 1 : 0;
+    // A plain blank shows no boldness; a reversed one shows it as a
+    // brighter block.
+    int bold = bg == mono_bold_reverse ? 1 : bg == mono_reverse ? 0 : fg == 15 ? 1 : 0;
+    if (bg == mono_plain && fg < 0) bold = known ? had_bold : 0;
+    const int reverse = bg != mono_plain ? 1 : 0;
+    const int blinks = blink >= 0 ? blink : known ? at.blink : 0;
+    if (known && bold == had_bold && reverse == had_reverse && blinks == at.blink) return;
+    std::string change;
+    if (known) {
+      auto part = [&change](const char* text) {
+        if (!change.empty()) change += ';';
+        change += text;
+      };
+      if (bold != had_bold) part(bold ? "1" : "22");
+      if (reverse != had_reverse) part(reverse ? "7" : "27");
+      if (blinks != at.blink) part(blinks ? "5" : "25");
+    }
+    std::string reset = "0";
+    if (bold) reset += ";1";
+    if (reverse) reset += ";7";
+    if (blinks) reset += ";5";
+    out += "\x1b[";
+    out += !known || reset.size() < change.size() ? reset : change;
+    out += 'm';
+    at.fg = bold ? 15 : 7;
+    at.bg = reverse ? (bold ? mono_bold_reverse : mono_reverse) : mono_plain;
+    at.blink = blinks;
+  }
+
   // The cell could be written again as it is with the pen and set in use.
   bool rewritable(const Cell& cell) const {
     bool graphics = false;
@@ -237,31 +300,83 @@ struct Painter {
     return blank_look(cell) || (at.fg == fg_of(cell) && at.blink == blink_of(cell));
   }
 
-  // The cursor to (row, col), the cheapest way: a cursor move, or on the
-  // same row the cells in between written again where they need no change
-  // of colours and cost less.
+  // The bytes of writing cells from..to-1 of a row again, where they are
+  // right already and need no change of pen or set; otherwise, or where
+  // they reach `limit`, no less than `limit`.
+  std::size_t rewrite_cost(const Row& target, const Row& shown, int from, int to,
+                           std::size_t limit) const {
+    std::size_t bytes = 0;
+    for (int c = from; c < to && bytes < limit; ++c) {
+      const Cell& cell = target[static_cast<std::size_t>(c - 1)];
+      if (cell != shown[static_cast<std::size_t>(c - 1)] || !rewritable(cell)) return limit;
+      bool graphics = false;
+      bytes += glyph(cell.code, graphics).size();
+    }
+    return std::min(bytes, limit);
+  }
+
+  // The fewest bytes that take the cursor from where the terminal has it
+  // to (row, col), a cell of `target`: CUP always; where the cursor is
+  // known, a way across rows (CR LF, CUD, CUU) and one along the row (CR,
+  // CUF, the cells in between written again). After the last column the
+  // terminal's wrap is pending, and only CR and CUP do the same there on
+  // every terminal.
+  Move cheapest_move(int row, int col, const Row& target, const Row& shown) const {
+    Move best;
+    best.cost = position_cost(row, col);
+    if (at.row == 0) return best;
+    const int rows_down = row - at.row;
+    for (const bool carriage_return : {false, true}) {
+      if (!carriage_return && (at.col == 0 || at.col > cols)) continue;
+      const int from = carriage_return ? 1 : at.col;
+      if (from > col) continue;
+      Move move;
+      move.position = false;
+      move.carriage_return = carriage_return;
+      std::size_t across = carriage_return ? 1 : 0;
+      if (rows_down > 0) {
+        // Each CR LF is two bytes and brings its own carriage return; a
+        // line feed from above the target row never scrolls.
+        if (carriage_return && static_cast<std::size_t>(2 * rows_down) <= 1 + csi_cost(rows_down)) {
+          move.line_feeds = rows_down;
+          across = static_cast<std::size_t>(2 * rows_down);
+        } else {
+          move.down = rows_down;
+          across += csi_cost(rows_down);
+        }
+      } else if (rows_down < 0) {
+        move.up = -rows_down;
+        across += csi_cost(-rows_down);
+      }
+      if (across >= best.cost) continue;
+      std::size_t along = 0;
+      if (from < col) {
+        const std::size_t forward = csi_cost(col - from);
+        along = rewrite_cost(target, shown, from, col, std::min(forward, best.cost - across));
+        if (along < forward) {
+          move.rewrite = true;
+        } else {
+          along = forward;
+          move.right = col - from;
+        }
+      }
+      move.cost = across + along;
+      if (move.cost < best.cost) best = move;
+    }
+    return best;
+  }
+
+  // The cursor to (row, col) of `target`, the cheapest way.
   void go(int row, int col, const Row& target, const Row& shown) {
     if (at.row == row && at.col == col) return;
-    const Move move = cheapest_move(at, row, col);
-    if (at.row == row && at.col >= 1 && at.col < col) {
-      std::size_t gap = 0;
-      bool same = true;
-      for (int c = at.col; c < col && same && gap < move.cost; ++c) {
-        const Cell& cell = target[static_cast<std::size_t>(c - 1)];
-        same = cell == shown[static_cast<std::size_t>(c - 1)] && rewritable(cell);
+    const Move move = cheapest_move(row, col, target, shown);
+    append_move(out, move, row, col);
+    if (move.rewrite) {
+      for (int c = move.carriage_return ? 1 : at.col; c < col; ++c) {
         bool graphics = false;
-        gap += glyph(cell.code, graphics).size();
-      }
-      if (same && gap < move.cost) {
-        for (int c = at.col; c < col; ++c) {
-          bool graphics = false;
-          out += glyph(target[static_cast<std::size_t>(c - 1)].code, graphics);
-        }
-        at.col = col;
-        return;
+        out += glyph(target[static_cast<std::size_t>(c - 1)].code, graphics);
       }
     }
-    append_move(out, move, row, col);
     at.row = row;
     at.col = col;
   }
@@ -306,10 +421,11 @@ void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int
       spaces_cost += forward_cost(next - (last + 1));
       erase_cost += forward_cost(next - c);
     }
-    p.set_pen(-1, bg_of(cell), -1);
-    if (p.erases && erase_cost < spaces_cost) {
+    if (p.can_erase(bg_of(cell)) && erase_cost < spaces_cost) {
+      p.set_erase_pen(bg_of(cell));
       append_csi(p.out, n, 'X');
     } else {
+      p.set_pen(-1, bg_of(cell), -1);
       for (int k = c; k <= last; ++k) p.put(' ');
     }
     for (int k = c; k <= last; ++k) has(k) = cell;
@@ -321,7 +437,7 @@ void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int
 // rest of the row from there.
 void erase_and_draw(Painter& p, int row, const Row& target, Row& shown, int col, int bg) {
   p.go(row, col, target, shown);
-  p.set_pen(-1, bg, -1);
+  p.set_erase_pen(bg);
   p.out += "\x1b[K";
   for (int c = col; c <= cols; ++c) shown[static_cast<std::size_t>(c - 1)] = blank_in(bg);
   draw_span(p, row, target, shown, col, cols);
@@ -336,16 +452,16 @@ struct EraseStart {
 };
 
 // The two starts of an erase to the end of the row worth the most, in two
-// backgrounds: what it
-// paints that needs painting, less what is right already and would have
-// to be drawn again after it. A few blanks between glyphs on the same
-// background count for nothing: written as spaces they cost no more than
-// the move over them that the erase would leave.
-std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
+// backgrounds: what it paints that needs painting, less what is right
+// already and would have to be drawn again after it. A few blanks between
+// glyphs on the same background count for nothing: written as spaces they
+// cost no more than the move over them that the erase would leave.
+std::array<EraseStart, 2> erase_starts(const Painter& p, const Row& target, const Row& shown) {
   auto at = [&target](int c) -> const Cell& { return target[static_cast<std::size_t>(c - 1)]; };
   bool any = false;
   for (int c = 1; c <= cols && !any; ++c)
-    any = blank_look(at(c)) && at(c) != shown[static_cast<std::size_t>(c - 1)];
+    any = blank_look(at(c)) && at(c) != shown[static_cast<std::size_t>(c - 1)] &&
+          p.can_erase(bg_of(at(c)));
   if (!any) return {};
   std::array<bool, cols> counts{};
   for (int c = 1; c <= cols;) {
@@ -373,6 +489,7 @@ std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
     if (is_blank && !same && counts[static_cast<std::size_t>(c - 1)]) ++needed[bg_of(cell)];
     if (!is_blank || (c > 1 && at(c - 1) == cell)) continue;
     const int bg = bg_of(cell);
+    if (!p.can_erase(bg)) continue;
     const int worth = needed[bg] - (right - right_blank[bg]);
     if (worth > per_bg[static_cast<std::size_t>(bg)].worth)
       per_bg[static_cast<std::size_t>(bg)] = {c, bg, worth};
@@ -380,6 +497,65 @@ std::array<EraseStart, 2> erase_starts(const Row& target, const Row& shown) {
   std::sort(per_bg.begin(), per_bg.end(),
             [](const EraseStart& a, const EraseStart& b) { return a.worth > b.worth; });
   return {per_bg[0], per_bg[1]};
+}
+
+// One row brought to its target: drawn as it is, and with an erase to the
+// end of the row from the start of the runs of blanks where one looks most
+// worth it; the shortest wins. Each trial with an erase starts from the
+// state the plain drawing had reached there.
+void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end) {
+  Painter best = p;
+  best.out.clear();
+  best.out.reserve(256);
+  Row best_shown = shown;
+  struct Trial {
+    TerminalState at;
+    Row shown;
+    std::size_t drawn;  // bytes of the plain drawing before the erase
+    EraseStart erase;
+  };
+  std::array<std::optional<Trial>, 2> trials;
+  if (erase_to_end) {
+    std::array<EraseStart, 2> starts = erase_starts(p, want, shown);
+    if (starts[1].col != 0 && starts[1].col < starts[0].col) std::swap(starts[0], starts[1]);
+    int from = 1;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      if (starts[i].col == 0) continue;
+      draw_span(best, r, want, best_shown, from, starts[i].col - 1);
+      trials[i].emplace(Trial{best.at, best_shown, best.out.size(), starts[i]});
+      from = starts[i].col;
+    }
+    draw_span(best, r, want, best_shown, from, cols);
+  } else {
+    draw_span(best, r, want, best_shown, 1, cols);
+  }
+  // The plain drawing's bytes up to each erase are the trial's too.
+  std::optional<Painter> erased;
+  const Trial* chosen = nullptr;
+  for (const std::optional<Trial>& trial : trials) {
+    if (!trial) continue;
+    Painter rest = p;
+    rest.out.clear();
+    rest.out.reserve(256);
+    rest.at = trial->at;
+    Row rest_shown = trial->shown;
+    erase_and_draw(rest, r, want, rest_shown, trial->erase.col, trial->erase.bg);
+    const std::size_t cost = trial->drawn + rest.out.size();
+    if (cost < (erased ? chosen->drawn + erased->out.size() : best.out.size())) {
+      erased = std::move(rest);
+      chosen = &*trial;
+      best_shown = rest_shown;
+    }
+  }
+  if (erased) {
+    p.out.append(best.out, 0, chosen->drawn);
+    p.out += erased->out;
+    p.at = erased->at;
+  } else {
+    p.out += best.out;
+    p.at = best.at;
+  }
+  shown = best_shown;
 }
 
 }  // namespace
@@ -412,6 +588,69 @@ std::string FrameRenderer::render_notice(TerminalSize size) {
   return out;
 }
 
+void FrameRenderer::start_repaint(std::string& out, TerminalState& at, const Frame& target,
+                                  int rows, bool clear_in_colour) {
+  // A full repaint starts from a cleared terminal: at start, and whenever
+  // something else has written to it (a command, a stop, a resize). The
+  // clear paints the background most blank cells have, so that they need
+  // no bytes of their own; on a monochrome terminal, and where the clear
+  // may reach beyond the screen, it is the terminal's own colours.
+  const bool mono = depth_ == ColourDepth::Monochrome;
+  int clear_bg = -1;
+  if (clear_in_colour && !mono) {
+    int count[8] = {};
+    for (int r = 0; r < rows; ++r)
+      for (const Cell& cell : target[static_cast<std::size_t>(r)])
+        if (blank_look(cell)) ++count[bg_of(cell)];
+    clear_bg = static_cast<int>(std::max_element(count, count + 8) - count);
+  }
+  out += "\x1b[0";
+  if (clear_bg >= 0) out += ";" + colour_parts(depth_).bg[static_cast<std::size_t>(clear_bg)];
+  out += "m\x1b[2J";
+  if (mono) {
+    at.fg = 7;
+    at.bg = mono_plain;
+    clear_bg = mono_plain;
+  } else {
+    at.fg = -1;
+    at.bg = clear_bg;
+  }
+  at.blink = 0;
+  const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
+  for (Row& row : front_) row.fill(cleared);
+  valid_ = true;
+}
+
+void FrameRenderer::place_cursor(std::string& out, CursorView cursor, int rows, bool drew) {
+  const bool maybe_shown = !shape_known_ || shape_ != CursorShape::Hidden;
+  // Keep the cursor out of sight while the cells change under it.
+  const bool hidden_for_drawing = maybe_shown && drew;
+  if (hidden_for_drawing) out.insert(0, "\x1b[?25l");
+
+  // A cursor on a row the terminal does not have (row 25 of a 24-row one)
+  // is hidden rather than shown over the text of another.
+  const CursorShape shape = cursor.row > rows ? CursorShape::Hidden : cursor.shape;
+  const bool show = shape != CursorShape::Hidden;
+  if (show || cursor.park) {
+    const int row = std::min(cursor.row, rows);
+    const int col = std::min(cursor.col, cols);
+    Painter p(terminal_, encoding_, depth_);
+    const Row& shown = front_[static_cast<std::size_t>(row - 1)];
+    p.go(row, col, shown, shown);
+    out += p.out;
+    terminal_ = p.at;
+  }
+  if (show) {
+    if (!shape_known_ || shape_ != shape)
+      out += shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
+    if (!shape_known_ || shape_ == CursorShape::Hidden || hidden_for_drawing) out += "\x1b[?25h";
+  } else if (maybe_shown && !hidden_for_drawing) {
+    out += "\x1b[?25l";
+  }
+  shape_ = shape;
+  shape_known_ = true;
+}
+
 std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size) {
   const bool known = size.cols > 0 && size.rows > 0;
   if (known && (size.cols < least_cols || size.rows < least_rows)) return render_notice(size);
@@ -432,133 +671,59 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   const bool erase_to_end = erase_in_colour_ && (!known || size.cols == least_cols);
   const bool clear_in_colour = erase_to_end && (!known || size.rows <= TextScreen::rows);
 
-  std::array<Row, TextScreen::rows> target;
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c)
-      target[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] =
-          look_of(screen.cell(r, c));
-
-  // Each row is drawn into a painter of its own, so that trials of it copy
-  // no more than the row's bytes.
-  std::string body;
-  body.reserve(1024);
-  Painter p(terminal_, encoding_, depth_);
-  p.erases = erase_in_colour_;
-  if (!valid_) {
-    // A full repaint starts from a cleared terminal: at start, and whenever
-    // something else has written to it (a command, a stop, a resize). The
-    // clear paints the background most blank cells have, so that they need
-    // no bytes of their own.
-    int clear_bg = -1;
-    if (clear_in_colour) {
-      int count[8] = {};
-      for (int r = 0; r < rows; ++r)
-        for (const Cell& cell : target[static_cast<std::size_t>(r)])
-          if (blank_look(cell)) ++count[bg_of(cell)];
-      clear_bg = static_cast<int>(std::max_element(count, count + 8) - count);
+  const bool mono = depth_ == ColourDepth::Monochrome;
+  Frame target;
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      Cell cell = screen.cell(r, c);
+      if (mono) cell.attr = mono_attr(cell.attr);
+      target[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = look_of(cell);
     }
-    body += "\x1b[0";
-    if (clear_bg >= 0) body += ";" + colour_parts(depth_).bg[static_cast<std::size_t>(clear_bg)];
-    body += "m";
-    body += "\x1b[2J";
-    p.at.fg = -1;
-    p.at.bg = clear_bg;
-    p.at.blink = 0;
-    const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
-    for (Row& row : front_) row.fill(cleared);
-    valid_ = true;
   }
 
+  std::string out;
+  out.reserve(1024);
+  Painter p(terminal_, encoding_, depth_);
+  p.erases = erase_in_colour_;
+  if (!valid_) start_repaint(out, p.at, target, rows, clear_in_colour);
+  // Each row is drawn into a painter of its own, so that trials of it copy
+  // no more than the row's bytes.
   for (int r = 1; r <= rows; ++r) {
     const Row& want = target[static_cast<std::size_t>(r - 1)];
     Row& shown = front_[static_cast<std::size_t>(r - 1)];
     if (std::memcmp(want.data(), shown.data(), sizeof want) == 0) continue;
-    // Drawn as it is, and with an erase to the end of the row from the
-    // start of the runs of blanks where one looks most worth it; the
-    // shortest wins. Each trial with an erase starts from the state the
-    // plain drawing had reached there.
-    Painter best = p;
-    best.out.reserve(256);
-    Row best_shown = shown;
-    struct Trial {
-      TerminalState at;
-      Row shown;
-      std::size_t drawn;  // bytes of the plain drawing before the erase
-      EraseStart erase;
-    };
-    std::array<std::optional<Trial>, 2> trials;
-    if (erase_to_end) {
-      std::array<EraseStart, 2> starts = erase_starts(want, shown);
-      if (starts[1].col != 0 && starts[1].col < starts[0].col) std::swap(starts[0], starts[1]);
-      int from = 1;
-      for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (starts[i].col == 0) continue;
-        draw_span(best, r, want, best_shown, from, starts[i].col - 1);
-        trials[i].emplace(Trial{best.at, best_shown, best.out.size(), starts[i]});
-        from = starts[i].col;
-      }
-      draw_span(best, r, want, best_shown, from, cols);
-    } else {
-      draw_span(best, r, want, best_shown, 1, cols);
-    }
-    // The plain drawing's bytes up to each erase are the trial's too.
-    std::optional<Painter> erased;
-    const Trial* chosen = nullptr;
-    for (const std::optional<Trial>& trial : trials) {
-      if (!trial) continue;
-      Painter rest = p;
-      rest.out.reserve(256);
-      rest.at = trial->at;
-      Row rest_shown = trial->shown;
-      erase_and_draw(rest, r, want, rest_shown, trial->erase.col, trial->erase.bg);
-      const std::size_t cost = trial->drawn + rest.out.size();
-      if (cost < (erased ? chosen->drawn + erased->out.size() : best.out.size())) {
-        erased = std::move(rest);
-        chosen = &*trial;
-        best_shown = rest_shown;
-      }
-    }
-    if (erased) {
-      body.append(best.out, 0, chosen->drawn);
-      body += erased->out;
-      p.at = erased->at;
-    } else {
-      body += best.out;
-      p.at = best.at;
-    }
-    shown = best_shown;
+    draw_row(p, r, want, shown, erase_to_end);
+    out += p.out;
+    p.out.clear();
   }
   // Every frame ends in ASCII: what follows it (a text through the console
   // output, the shell after the program) must not come out as lines.
   if (p.at.graphics == 1) p.select_graphics(false);
-  body += p.out;
+  out += p.out;
   terminal_ = p.at;
+  place_cursor(out, cursor, rows, !out.empty());
+  return out;
+}
 
+std::string FrameRenderer::release_to_text(int row, int col) {
+  // From the console's cursor, in the terminal's own colours rather than
+  // whatever the last cell drawn had; the frame is forgotten, since the
+  // text goes on from there unseen by it.
   std::string out;
-  const bool maybe_shown = !shape_known_ || shape_ != CursorShape::Hidden;
-  // Keep the cursor out of sight while the cells change under it.
-  const bool hidden_for_drawing = maybe_shown && !body.empty();
-  if (hidden_for_drawing) out += "\x1b[?25l";
-  out += body;
+  append_position(out, row, std::min(col, cols));
+  out += "\x1b[0m";
+  invalidate();
+  return out;
+}
 
-  const bool show = cursor.shape != CursorShape::Hidden;
-  if (show || cursor.park) {
-    const int row = std::min(cursor.row, rows);
-    const int col = std::min(cursor.col, cols);
-    if (terminal_.row != row || terminal_.col != col)
-      append_move(out, cheapest_move(terminal_, row, col), row, col);
-    terminal_.row = row;
-    terminal_.col = col;
-  }
-  if (show) {
-    if (!shape_known_ || shape_ != cursor.shape)
-      out += cursor.shape == CursorShape::Underline ? "\x1b[4 q" : "\x1b[2 q";
-    if (!shape_known_ || shape_ == CursorShape::Hidden || hidden_for_drawing) out += "\x1b[?25h";
-  } else if (maybe_shown && !hidden_for_drawing) {
-    out += "\x1b[?25l";
-  }
-  shape_ = cursor.shape;
-  shape_known_ = true;
+std::string FrameRenderer::blank_last_row_keeping_cursor() {
+  // Saved and restored around the blanking, so that the text before it
+  // still ends where it did.
+  std::string out = "\x1b" "7";
+  append_position(out, TextScreen::rows, 1);
+  out += "\x1b[0m";
+  out.append(static_cast<std::size_t>(cols), ' ');
+  out += "\x1b" "8";
   return out;
 }
 

@@ -4,12 +4,15 @@
 // set. Runs of blanks are left to an erase (the clear at start, EL to the
 // end of a row, ECH inside one) once the background it paints with is set,
 // on a terminal that erases in it; the cursor goes by the cheapest of CR,
-// CUF, CUD, CUP or rewriting the unchanged cells in between. It never
-// writes a line feed and never relies on autowrap. For a terminal that is
-// not UTF-8 it sends 7-bit bytes only, the line glyphs through the DEC
-// special graphics set; colours go out as the 16 ANSI ones or, where the
-// terminal takes them, as the VGA's own RGB values. Where the bytes go is
-// the console's business.
+// CR LF, CUF, CUD, CUU, CUP or rewriting the unchanged cells in between. A
+// line feed goes out only after a carriage return and never from the last
+// row, so nothing ever scrolls, and autowrap is never relied on. For a
+// terminal that is not UTF-8 it sends 7-bit bytes only, the line glyphs
+// through the DEC special graphics set; colours go out as the 16 ANSI ones, where the
+// terminal takes them as the VGA's own RGB values, or on a terminal without
+// colours as bold, reverse and blink. Every escape sequence of a frame, and
+// of handing the terminal to plain text, is made here; where the bytes go
+// is the console's business.
 #pragma once
 
 #include <array>
@@ -28,8 +31,10 @@ enum class CursorShape { Hidden, Underline, Block };
 enum class GlyphEncoding { Utf8, SevenBit };
 
 // How colours go out: as the terminal's 16 ANSI colours, in its own palette,
-// or as the exact VGA values in 24-bit RGB.
-enum class ColourDepth { Ansi16, Rgb24 };
+// as the exact VGA values in 24-bit RGB, or not at all, for a terminal
+// without colours or a user who wants none: bold, reverse video and blink
+// as a PC monochrome display shows the attributes.
+enum class ColourDepth { Ansi16, Rgb24, Monochrome };
 
 // What the renderer believes the terminal's cursor and pen are.
 struct TerminalState {
@@ -70,12 +75,28 @@ class FrameRenderer {
   // The notice shown instead of the screen on a terminal too small for it.
   static std::string too_small_notice(TerminalSize size);
 
+  // The bytes that hand the terminal over to plain text written from the
+  // console's cursor at (row, col), in the terminal's own colours. The
+  // frame is forgotten: what the text does to it is not known.
+  std::string release_to_text(int row, int col);
+  // The bytes that blank the last row of the screen in the terminal's own
+  // colours and leave the cursor where it was.
+  static std::string blank_last_row_keeping_cursor();
+
  private:
+  using Frame = std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows>;
+
   std::string render_notice(TerminalSize size);
+  // The clear a full repaint starts with, and the pen and cells it leaves.
+  void start_repaint(std::string& out, TerminalState& at, const Frame& target, int rows,
+                     bool clear_in_colour);
+  // The cursor put where the view wants it and shown or hidden, after the
+  // cells; `drew` tells whether any cell changed under it.
+  void place_cursor(std::string& out, CursorView cursor, int rows, bool drew);
 
   // What a person sees of each cell, as last sent: a blank cell keeps only
   // its background.
-  std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows> front_{};
+  Frame front_{};
   bool valid_ = false;  // front_ is what the terminal shows
   TerminalState terminal_;
   TerminalSize size_{};  // the size the last frame was drawn for

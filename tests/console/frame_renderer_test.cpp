@@ -263,9 +263,9 @@ TEST(FrameRenderer, BlanksAreLeftToAnEraseInTheirBackground) {
   }
 }
 
-// From each change to the next, the cheapest of CUP, CR, CUD, CUF and
-// writing the cells between again; after the last column, where the wrap
-// is pending, only CR or CUP.
+// From each change to the next, the cheapest of CUP, CR, CR LF, CUD, CUU,
+// CUF and writing the cells between again; after the last column, where
+// the wrap is pending, only CR or CUP.
 TEST(FrameRenderer, TheCheapestMoveToEachChange) {
   AfterABlankScreen t;
   struct At {
@@ -276,12 +276,57 @@ TEST(FrameRenderer, TheCheapestMoveToEachChange) {
                         {12, 40, "e"}, {20, 5, "f"},  {20, 80, "g"}, {21, 1, "h"}};
   for (const At& at : changes) t.write(at.row, at.col, at.text, 7, 0);
   EXPECT_EQ(t.frame(),
-            "\x1b[10;10H\x1b[37ma b\r\x1b[Bc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\x1b[Bh");
+            "\x1b[10;10H\x1b[37ma b\r\nc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\nh");
   expect_terminal_shows(t.vt, t.s);
   // The cursor of a line entry, back at the start of the row and then on.
   EXPECT_EQ(t.frame({21, 1, CursorShape::Underline}), "\r\x1b[4 q\x1b[?25h");
   EXPECT_EQ(t.frame({21, 6, CursorShape::Underline}), "\x1b[5C");
   EXPECT_EQ(t.vt.cursor_col(), 6);
+  EXPECT_TRUE(t.vt.violations().empty()) << t.vt.violations().front();
+}
+
+// The moves as the screens need them: up a row and back to a slot's first
+// letter over the blank before it, two rows down as two CR LFs, and no
+// line feed from the last row, where it would scroll.
+TEST(FrameRenderer, RelativeMovesUpDownAndOverAnUnchangedCell) {
+  struct Case {
+    const char* what;
+    int rows;
+    std::function<void(AfterABlankScreen&)> draw;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"up a row over a blank on the same background", 25,
+       [](auto& t) {
+         t.write(11, 1, " List", 7, 4);
+         t.write(12, 1, " Today", 15, 4);
+         t.frame();
+         t.write(11, 2, "List", 15, 4);
+         t.write(12, 2, "Today", 7, 4);
+       },
+       "\r\x1b[A List\r\n \x1b[37mToday"},
+      {"two rows down", 25,
+       [](auto& t) {
+         t.write(13, 1, "a", 7, 0);
+         t.write(15, 1, "b", 7, 0);
+       },
+       "\x1b[13H\x1b[37ma\r\n\r\nb"},
+      {"to the last row of 24", 24,
+       [](auto& t) {
+         t.write(23, 1, "a", 7, 0);
+         t.write(24, 1, "b", 7, 0);
+         t.frame();
+         t.write(24, 1, "c", 7, 0);
+         t.write(25, 1, "d", 7, 0);
+       },
+       "\rc"},
+  };
+  for (const Case& c : cases) {
+    AfterABlankScreen t({80, c.rows});
+    c.draw(t);
+    EXPECT_EQ(t.frame(), c.bytes) << c.what;
+    expect_terminal_shows(t.vt, t.s, c.rows);
+  }
 }
 
 TEST(FrameRenderer, OnALargerTerminalNoEraseReachesPastTheScreen) {
@@ -320,8 +365,15 @@ TEST(FrameRenderer, OnTwentyFourRowsRowTwentyFiveIsNeverDrawn) {
   VirtualTerminal vt(80, 24);
   vt.apply(renderer.render(s, {25, 10, CursorShape::Underline}, {80, 24}));
   expect_terminal_shows(vt, s, 24);
+  // A line entry waiting on row 25 has no cell to show its cursor in: it
+  // is hidden rather than shown over the text of row 24.
+  EXPECT_FALSE(vt.cursor_visible());
+  vt.apply(renderer.render(s, {24, 10, CursorShape::Underline}, {80, 24}));
+  EXPECT_TRUE(vt.cursor_visible());
   EXPECT_EQ(vt.cursor_row(), 24);
   EXPECT_EQ(vt.cursor_col(), 10);
+  vt.apply(renderer.render(s, {25, 10, CursorShape::Underline}, {80, 24}));
+  EXPECT_FALSE(vt.cursor_visible());
   // Grown to 25 rows, the whole screen; a row short of 24, the notice.
   VirtualTerminal grown;
   grown.apply(renderer.render(s, {}, fits));

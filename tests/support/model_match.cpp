@@ -107,10 +107,10 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
     report += ":" + cells;
   }
 
-  const bool visible = cursor.shape != CursorShape::Hidden;
+  // A terminal of 24 rows has no cell for a cursor on row 25: it hides it.
+  const bool visible = cursor.shape != CursorShape::Hidden && cursor.row <= terminal.rows();
   const int col = std::min(cursor.col, TextScreen::cols);
-  // A terminal of 24 rows shows a cursor on row 25 on its last row.
-  const int row = std::min(cursor.row, terminal.rows());
+  const int row = cursor.row;
   const std::string want_shape = cursor.shape == CursorShape::Underline ? "underline" : "block";
   const bool cursor_same =
       terminal.cursor_visible() == visible &&

@@ -40,7 +40,7 @@ std::string cp437_glyph_utf8(std::uint8_t code);
 // are not compared; cells beyond the model's 80 x 25 must be blank, in the
 // terminal's own background. The cursor must be hidden or shown as the
 // view says, and where shown be at the view's position (column 81 shows at
-// 80, row 25 of a 24-row terminal at 24), steady, in its shape.
+// 80), steady, in its shape; on row 25 of a 24-row terminal it is hidden.
 std::string differences_from_model(const LibvtermTerminal& terminal, const TextScreen& model,
                                    const CursorView& cursor, const MatchRules& rules = {});
 

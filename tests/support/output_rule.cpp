@@ -56,8 +56,8 @@ int number_in(std::string_view text, int low, int high) {
 bool renderer_colour(std::string_view text) {
   if (!digits(text) || text.size() > 3) return false;
   const int n = std::stoi(std::string(text));
-  return n == 0 || n == 5 || n == 25 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) ||
-         (n >= 90 && n <= 97);
+  return n == 0 || n == 1 || n == 5 || n == 7 || n == 22 || n == 25 || n == 27 ||
+         (n >= 30 && n <= 37) || (n >= 40 && n <= 47) || (n >= 90 && n <= 97);
 }
 
 // The parameters of one colour change: single numbers, or 38;2;R;G;B and
@@ -165,9 +165,10 @@ OutputPiece escape_piece(std::string_view bytes) {
   };
   if (bytes[end] == 'C') return counted(PieceKind::CursorForward, model_cols - 1, "cursor move");
   if (bytes[end] == 'B') return counted(PieceKind::CursorDown, model_rows - 1, "cursor move");
+  if (bytes[end] == 'A') return counted(PieceKind::CursorUp, model_rows - 1, "cursor move");
   if (bytes[end] == 'X') return counted(PieceKind::EraseChars, model_cols, "erase");
-  if (bytes[end] == 'K') {
-    piece.kind = PieceKind::EraseLine;
+  if (bytes[end] == 'K' || bytes[end] == 'J') {
+    piece.kind = bytes[end] == 'K' ? PieceKind::EraseLine : PieceKind::EraseBelow;
     if (!parameters.empty()) return broken(bytes, end + 1, "an erase the program does not make");
     return piece;
   }
@@ -239,6 +240,12 @@ OutputPiece next_piece(std::string_view bytes) {
     piece.bytes = bytes.substr(0, end);
     return piece;
   }
+  if (byte == '\r' && bytes.size() > 1 && bytes[1] == '\n') {
+    OutputPiece piece;
+    piece.kind = PieceKind::NextLine;
+    piece.bytes = bytes.substr(0, 2);
+    return piece;
+  }
   if (byte == 0x07 || byte == '\r') {
     OutputPiece piece;
     piece.kind = byte == 0x07 ? PieceKind::Bell : PieceKind::CarriageReturn;
@@ -273,6 +280,7 @@ OutputScan scan_output(std::string_view bytes) {
         break;
       case PieceKind::Bell: ++scan.bells; break;
       case PieceKind::Clear: ++scan.clears; break;
+      case PieceKind::EraseBelow:
       case PieceKind::EraseLine:
       case PieceKind::EraseChars: ++scan.erases; break;
       case PieceKind::ModesReset: ++scan.modes_resets; break;

@@ -1,9 +1,10 @@
 // The rule for every byte the program sends its terminal: printable ASCII,
 // the bell, glyphs of the PC character set in UTF-8, and the few sequences
 // the renderer and the terminal layer make (cursor moves inside 25 x 80:
-// CUP, CR, CUF and CUD; the colours they use, the 16 ANSI ones or the VGA's
-// 16 in RGB; the cursor shown, hidden and shaped; the clear, and the erases
-// to the end of a row and of a few cells; the DEC line set chosen and left
+// CUP, CR, CR LF, CUF, CUD and CUU; the colours they use, the 16 ANSI ones
+// or the VGA's 16 in RGB, or bold, reverse and blink without colours; the
+// cursor shown, hidden and shaped; the clear, and the erases to the end of
+// the screen, of a row and of a few cells; the DEC line set chosen and left
 // again by 7-bit output; the modes put back after a command). Nothing a
 // file holds can reach the terminal as a control. The one statement of it
 // for every layer: the virtual terminal reads the renderer's bytes through
@@ -26,10 +27,13 @@ enum class PieceKind {
   Bell,
   CursorMove,  // row and col
   CarriageReturn,
+  NextLine,       // CR LF: a line feed goes out only after a carriage return
   CursorForward,  // count cells right, never past column 80
   CursorDown,     // count rows down, never past row 25
+  CursorUp,       // count rows up
   Colours,        // parameters, for apply_sgr
   Clear,          // the whole screen
+  EraseBelow,     // from the cursor to the end of the screen
   EraseLine,      // from the cursor to the end of its row
   EraseChars,     // count cells from the cursor
   HideCursor,
@@ -61,7 +65,7 @@ struct OutputScan {
   std::vector<std::string> problems;
   int bells = 0;
   int clears = 0;
-  int erases = 0;  // EL and ECH
+  int erases = 0;  // ED from the cursor, EL and ECH
   int modes_resets = 0;
 };
 OutputScan scan_output(std::string_view bytes);

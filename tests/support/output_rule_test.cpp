@@ -22,10 +22,12 @@ TEST(OutputRule, TheProgramsOwnBytesPass) {
       "\x1b[25m", "\x1b[?25l\x1b[?25h", "\x1b[0 q\x1b[2 q\x1b[4 q", "\x1b[2J",
       "\x1b(0lqk\x1b(B",  // 7-bit output's lines
       modes_reset,
-      // Moves: CR, and CUF and CUD with the count left out for 1.
-      "\r\x1b[C\x1b[2C\x1b[79C\x1b[B\x1b[24B",
-      // Erases: to the end of the row, and of a count of cells.
-      "\x1b[K\x1b[X\x1b[12X\x1b[80X",
+      // Moves: CR, CR LF, and CUF, CUD and CUU with the count left out for 1.
+      "\r\r\n\x1b[C\x1b[2C\x1b[79C\x1b[B\x1b[24B\x1b[A\x1b[24A",
+      // Erases: to the end of the screen, of the row, and of a count of cells.
+      "\x1b[J\x1b[K\x1b[X\x1b[12X\x1b[80X",
+      // Without colours: bold, reverse and blink, on and off.
+      "\x1b[0;1;7;5m\x1b[22;27;25m",
       // The VGA's colours in RGB, with other parts beside them.
       "\x1b[38;2;170;85;0m\x1b[0;38;2;255;255;255;48;2;0;0;170;5m\x1b[48;2;85;85;85;25m",
       "\u2554\u2550\u2557\u263a\u2302\u00e9\u25a0",  // glyphs of the PC set
@@ -35,7 +37,8 @@ TEST(OutputRule, TheProgramsOwnBytesPass) {
 
 TEST(OutputRule, AnythingElseIsCaught) {
   const std::string cases[] = {
-      "\n",
+      "\n",  // a line feed alone, not after a carriage return
+      "\n\r",
       "\b",
       "\x7f",
       std::string(1, '\0'),
@@ -47,21 +50,23 @@ TEST(OutputRule, AnythingElseIsCaught) {
       "\x1b[0;1H",
       "\x1b[1;2;3H",
       "\x1b[m",
-      "\x1b[1m",
+      "\x1b[4m",
       "\x1b[0;;37m",
       "\x1b[38;5;1m",
       // Moves and erases in forms the renderer never writes.
       "\x1b[1C",
       "\x1b[80C",
       "\x1b[25B",
-      "\x1b[A",
+      "\x1b[1A",
+      "\x1b[25A",
       "\x1b[D",
       "\x1b[0K",
       "\x1b[1K",
       "\x1b[2K",
       "\x1b[1X",
       "\x1b[81X",
-      "\x1b[J",
+      "\x1b[0J",
+      "\x1b[1J",
       // RGB other than the VGA's 16, or not quite in the form.
       "\x1b[38;2;170;85;1m",
       "\x1b[38;2;170;85m",
@@ -124,13 +129,15 @@ TEST(VirtualTerminal, DrawsTheRulesPiecesAndRecordsWhatBreaksIt) {
 
   // Past the last column the next glyph would need autowrap.
   vt.apply("Y\x1b[?1049h\r\n");
-  // Autowrap, the alternate screen and the line feed; a CR is a move.
+  // Autowrap, the alternate screen and a line feed from the last row,
+  // which would scroll.
   ASSERT_EQ(vt.violations().size(), 3u);
   EXPECT_EQ(vt.violations()[0], "autowrap used at row 25");
   EXPECT_NE(vt.violations()[1].find("ESC[?1049h"), std::string::npos) << vt.violations()[1];
+  EXPECT_EQ(vt.violations()[2], "a line feed from the last row");
 
-  // Erases paint the background in use and move nothing; CR, CUF and CUD
-  // move as a terminal does, and not from past the last column.
+  // Erases paint the background in use and move nothing; CR, CR LF, CUF,
+  // CUD and CUU move as a terminal does, and not from past the last column.
   VirtualTerminal erases;
   erases.apply("\x1b[2;1Habcdefgh\x1b[0;44m\x1b[2;3H\x1b[2X\x1b[2C\x1b[K\rZ\x1b[B\x1b[3CY");
   EXPECT_EQ(erases.row_text(2).substr(0, 9), "Zb       ");
@@ -138,6 +145,12 @@ TEST(VirtualTerminal, DrawsTheRulesPiecesAndRecordsWhatBreaksIt) {
   EXPECT_EQ(erases.cell(2, 80).bg, 1);
   EXPECT_EQ(erases.cell(2, 2).bg, 0);
   EXPECT_EQ(erases.cell(3, 5).glyph, "Y");
+  erases.apply("\x1b[2A\r\nX\x1b[0;1;7mW\x1b[42m\x1b[3;9H\x1b[J");
+  EXPECT_EQ(erases.cell(2, 1).glyph, "X");
+  EXPECT_EQ(erases.cell(2, 2), (TerminalCell{"W", 7, 0, false, false, false, true, true}));
+  EXPECT_EQ(erases.cell(3, 5).glyph, "Y");
+  EXPECT_EQ(erases.cell(3, 9), (TerminalCell{" ", 7, 2, false, false, true}));
+  EXPECT_EQ(erases.cell(25, 1).bg, 2);
   EXPECT_TRUE(erases.violations().empty()) << erases.violations().front();
   erases.apply("\x1b[25;80HZ\x1b[C");
   EXPECT_EQ(erases.violations().size(), 1u);

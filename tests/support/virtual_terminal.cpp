@@ -69,6 +69,8 @@ void VirtualTerminal::put(std::string_view glyph) {
   c.fg = pen_.fg == default_colour ? 7 : pen_.fg;
   c.bg = pen_.bg == default_colour ? 0 : pen_.bg;
   c.blink = pen_.blink;
+  c.bold = pen_.bold;
+  c.reverse = pen_.reverse;
   cells_[idx(row_, col_)] = c;
   if (col_ == cols_)
     pending_wrap_ = true;
@@ -100,21 +102,38 @@ void VirtualTerminal::apply(std::string_view bytes) {
         col_ = 1;
         pending_wrap_ = false;
         break;
+      case PieceKind::NextLine:
+        // Never from the last row, where the line feed would scroll.
+        if (row_ == rows_) violations_.push_back("a line feed from the last row");
+        col_ = 1;
+        if (row_ < rows_) ++row_;
+        pending_wrap_ = false;
+        break;
       case PieceKind::CursorForward:
       case PieceKind::CursorDown:
+      case PieceKind::CursorUp:
         // The renderer moves this way only from a cell it knows, never from
         // past the last column, where terminals differ.
         if (pending_wrap_) violations_.push_back("a relative move after the last column");
         pending_wrap_ = false;
         if (piece.kind == PieceKind::CursorForward)
           col_ = std::min(col_ + piece.count, cols_);
-        else
+        else if (piece.kind == PieceKind::CursorDown)
           row_ = std::min(row_ + piece.count, rows_);
+        else
+          row_ = std::max(row_ - piece.count, 1);
         break;
       case PieceKind::Colours: apply_sgr(pen_, piece.parameters); break;
       case PieceKind::Clear:
         ++clears_;
         for (auto& c : cells_) c = erased();
+        break;
+      case PieceKind::EraseBelow:
+        if (pending_wrap_) violations_.push_back("an erase after the last column");
+        pending_wrap_ = false;
+        for (int c = col_; c <= cols_; ++c) cells_[idx(row_, c)] = erased();
+        for (int r = row_ + 1; r <= rows_; ++r)
+          for (int c = 1; c <= cols_; ++c) cells_[idx(r, c)] = erased();
         break;
       case PieceKind::EraseLine:
       case PieceKind::EraseChars: {

@@ -20,6 +20,8 @@ struct TerminalCell {
   bool blink = false;
   bool graphics = false;  // drawn while the DEC special graphics set was chosen
   bool erased = false;    // blank from a clear or an erase, not a written space
+  bool bold = false;
+  bool reverse = false;  // as written: the colours above are not swapped
   bool operator==(const TerminalCell&) const = default;
 };
 
