@@ -105,7 +105,7 @@ void ArrowEvents::arrow_trapping_off(ArrowEvent event) {
   dequeue(event);
 }
 
-std::optional<int> ArrowEvents::step_boundary(bool failure_being_handled) {
+void ArrowEvents::collect_latches() {
   // Up before down when both were pressed since the last boundary.
   for (ArrowEvent event : {ArrowEvent::Up, ArrowEvent::Down}) {
     Event& e = events_[index(event)];
@@ -117,6 +117,10 @@ std::optional<int> ArrowEvents::step_boundary(bool failure_being_handled) {
   }
   paced_latch_ = false;
   release_held();
+}
+
+std::optional<int> ArrowEvents::step_boundary(bool failure_being_handled) {
+  collect_latches();
   if (failure_being_handled || ready_.empty()) return std::nullopt;
   const ArrowEvent event = ready_.front();
   ready_.pop_front();

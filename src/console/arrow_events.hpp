@@ -45,8 +45,11 @@ class ArrowEvents {
   void arrow_trapping_on(ArrowEvent event);
   void arrow_trapping_off(ArrowEvent event);
 
-  // A step boundary: latches are collected, keys held behind a paced press
-  // go on and, unless a failure is being handled, the first ready event is
+  // A step boundary: latches are collected and keys held behind a paced
+  // press go on.
+  void collect_latches();
+  // A step boundary at which an event may be delivered: as collect_latches
+  // and then, unless a failure is being handled, the first ready event is
   // delivered: its handler comes back.
   std::optional<int> step_boundary(bool failure_being_handled);
   // The program has reached a wait, or is about to take keys as one does:

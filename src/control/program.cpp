@@ -37,8 +37,21 @@ void Program::close_files_on_way_out() {
 void Program::step(LocationCode code) {
   current_step_ = code;
   check_termination();
-  if (const auto handler = keyboard_.arrows.step_boundary(state_.failure.handling))
-    throw ArrowDelivery{*handler};
+  // Trapping is off here: every way out of the menu turns it off first. An
+  // event made ready all the same would wait for the menu's boundary.
+  keyboard_.arrows.collect_latches();
+}
+
+std::optional<int> Program::menu_step(LocationCode code) {
+  current_step_ = code;
+  check_termination();
+  return keyboard_.arrows.step_boundary(state_.failure.handling);
+}
+
+void Program::end_of_input() {
+  // The end of redirected input ends the program quietly, without the exit
+  // screen.
+  throw ProgramEnd{0, true};
 }
 
 void Program::install_handler(FailureHandler handler) { state_.failure.handler = handler; }
@@ -79,7 +92,7 @@ KeyText Program::poll_key() {
   KeyBuffer& keys = keyboard_.keys;
   for (;;) {
     if (std::optional<KeyText> key = keys.take_key()) return *key;
-    if (keys.at_end_of_input()) throw InputEnded{};
+    if (keys.at_end_of_input()) end_of_input();
     if (!keys.redirected()) return {};
     // Redirected input: the poll gives the next byte rather than nothing,
     // but an arrow press or a wake-up lets the program see to it first.
@@ -92,7 +105,7 @@ KeyText Program::poll_key() {
 KeyText Program::read_key() {
   for (;;) {
     if (std::optional<KeyText> key = keyboard_.keys.take_character_key()) return *key;
-    if (keyboard_.keys.at_end_of_input()) throw InputEnded{};
+    if (keyboard_.keys.at_end_of_input()) end_of_input();
     wait();
   }
 }

@@ -48,6 +48,7 @@ class Program final : public ProgramControl {
 
   // ProgramControl
   void continue_step(LocationCode code) override { current_step_ = code; }
+  std::optional<int> menu_step(LocationCode code) override;
   void arrows_off() override;
   KeyText poll_key() override;
   KeyText read_key() override;
@@ -73,6 +74,8 @@ class Program final : public ProgramControl {
  private:
   // A request to end the program, or a stop, that a signal has made.
   void check_termination();
+  // Redirected input has ended where a poll or a one-key read wanted more.
+  [[noreturn]] void end_of_input();
   // Any key at all from the terminal, also while input is redirected.
   KeyText any_key();
   // "Hit any key to return to system", when both standard streams are the

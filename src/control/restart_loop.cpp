@@ -16,6 +16,8 @@ namespace loramenu {
 
 namespace {
 
+// Where the program goes on: a restart point, or the slot state of the slot
+// an arrow event was delivered to.
 struct Next {
   RestartPoint point;
   int slot = 0;  // SlotState: the slot to highlight
@@ -41,7 +43,8 @@ RestartPoint act_on_slot(Program& program, int slot) {
 Next run_from(Program& program, Next next) {
   TextScreen& s = program.screen();
   CommandTable& table = program.state().table;
-  int chosen = 0;
+  ArrowEvents& arrows = program.keyboard().arrows;
+  MenuChoice choice{};
   switch (next.point) {
     case RestartPoint::ProgramStart:
     case RestartPoint::FullRestart:
@@ -68,13 +71,16 @@ Next run_from(Program& program, Next next) {
       [[fallthrough]];
     case RestartPoint::MenuEntry:
       program.step(loc::start_menu_entry);
-      chosen = enter_menu(program, program.keyboard().arrows, s, table, program.menu());
+      choice = enter_menu(program, arrows, s, table, program.menu());
       break;
     case RestartPoint::SlotState:
-      chosen = select_slot(program, program.keyboard().arrows, s, table, program.menu(), next.slot);
+      choice = select_slot(program, arrows, s, table, program.menu(), next.slot);
       break;
   }
-  return {act_on_slot(program, chosen)};
+  // A delivery comes back here rather than call the slot state itself, so
+  // that any number of them in a row takes no more room than one.
+  if (choice.by == MenuChoice::By::Arrow) return {RestartPoint::SlotState, choice.slot};
+  return {act_on_slot(program, choice.slot)};
 }
 
 Next hand_over(Program& program, const Failure& f) {
@@ -108,8 +114,6 @@ ProgramEnd run_restart_loop(Program& program) {
       std::optional<Failure> failed;
       try {
         next = run_from(program, next);
-      } catch (const ArrowDelivery& delivery) {
-        next = {RestartPoint::SlotState, delivery.slot};
       } catch (const Failure& f) {
         failed = f;
       }
@@ -118,10 +122,6 @@ ProgramEnd run_restart_loop(Program& program) {
   } catch (const ProgramEnd& end) {
     program.close_files_on_way_out();
     return end;
-  } catch (const InputEnded&) {
-    // The end of redirected input ends the program quietly.
-    program.close_files_on_way_out();
-    return ProgramEnd{0, true};
   }
 }
 

@@ -1,11 +1,11 @@
-// The program's non-local jumps: the four things thrown to leave the
-// running step for somewhere else, all derived from one base. A failure
-// goes to the installed handler, an arrow event to the slot it moves to,
-// the end of redirected input and every other way out to the end of the
-// program. They are not std::exceptions, so no catch of one takes them;
-// code that must catch everything catches Jump first and rethrows it, so
-// that an arrow press or a way out is never swallowed unseen. Who catches
-// which lives with the restart loop in control/.
+// The program's two non-local jumps, the things thrown to leave the running
+// step for somewhere else: a failure, to the installed handler, and the
+// end of the program, from every way out that does not return through the
+// screens. Neither is on the road of an ordinary key: an arrow delivery is
+// a value that the menu hands back (control/restart_loop). They are not
+// std::exceptions, so no catch of one takes them; code that would catch
+// everything must catch Jump first and rethrow it, so that a way out is
+// never swallowed unseen.
 #pragma once
 
 #include "errors/error_numbers.hpp"
@@ -23,20 +23,9 @@ struct Failure : Jump {
 
 [[noreturn]] void raise_failure(ErrorNumber number);
 
-// An arrow event delivered at a step boundary: control goes to its handler,
-// the menu slot it highlights.
-struct ArrowDelivery : Jump {
-  explicit ArrowDelivery(int to) : slot(to) {}
-  int slot;
-};
-
-// Redirected standard input has ended where a poll or a one-key read
-// wanted more: the program ends quietly.
-struct InputEnded : Jump {};
-
-// Ends the program: thrown by the exit screen, the break, a request to end
-// and the fatal report, caught by the restart loop, which makes one of its
-// own for the end of redirected input.
+// Ends the program: thrown by the exit screen, the break, a request to end,
+// the end of redirected input and the fatal report, and caught by the
+// restart loop, which gives it to main.
 struct ProgramEnd : Jump {
   explicit ProgramEnd(int code = 0, bool at_console = true, int by_signal = 0)
       : exit_code(code), cursor_at_console(at_console), signal(by_signal) {}

@@ -37,14 +37,14 @@ void draw_menu_frame(TextScreen& s, const CommandTable& table) {
   s.set_colours(7, 1);
 }
 
-int enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
-               const CommandTable& table, MenuState& menu) {
+MenuChoice enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
+                      const CommandTable& table, MenuState& menu) {
   control.install_handler(FailureHandler::ErrorPanel);
   return select_slot(control, arrows, screen, table, menu, 0);
 }
 
-int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& s,
-                const CommandTable& table, MenuState& m, int slot) {
+MenuChoice select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& s,
+                       const CommandTable& table, MenuState& m, int slot) {
   // Filling the state, the redraw and the bindings are one step: no arrow
   // event comes between them.
   control.continue_step(loc::menu_slot_state);
@@ -72,8 +72,9 @@ int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& s,
   arrows.arrow_trapping_on(ArrowEvent::Down);
 
   for (;;) {
-    // Each pass of the poll is a step: an arrow event is delivered here.
-    control.step(loc::menu_poll);
+    // Each pass of the poll is a step: an arrow event is delivered here,
+    // and the slot state of its slot takes the place of this one.
+    if (const auto to = control.menu_step(loc::menu_poll)) return {MenuChoice::By::Arrow, *to};
     const KeyText key = control.poll_key();
     if (key.empty()) {
       // Nothing waits: sleep until a key or an arrow press comes, which
@@ -86,7 +87,7 @@ int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& s,
       // press made as RETURN is acted upon never moves the highlight
       // afterwards.
       control.arrows_off();
-      return slot;
+      return {MenuChoice::By::Return, slot};
     }
   }
 }

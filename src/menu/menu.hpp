@@ -1,7 +1,7 @@
 // The command menu: the red box of eight slot names with its shadow and
 // help box, the highlight that the arrow events move, and RETURN on the
-// highlighted slot. What RETURN leads to is the restart loop's to run
-// (control/restart_loop); the menu says which slot it was.
+// highlighted slot. The menu says how it was left; where control goes then
+// is the restart loop's (control/restart_loop).
 #pragma once
 
 #include "commands/command_table.hpp"
@@ -12,17 +12,25 @@
 
 namespace loramenu {
 
+// How the menu was left: RETURN on a slot, for the restart loop to act on,
+// or an arrow event delivered to its handler, the slot it highlights next.
+struct MenuChoice {
+  enum class By { Return, Arrow };
+  By by;
+  int slot;
+};
+
 void draw_menu_frame(TextScreen& screen, const CommandTable& table);
 
 // The menu entry: the error panel becomes the failure handler again and
 // slot 0 is highlighted.
-int enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
-               const CommandTable& table, MenuState& menu);
+MenuChoice enter_menu(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
+                      const CommandTable& table, MenuState& menu);
 
-// The slot state for slot k. It returns only when RETURN is pressed, with
-// the arrows off and the slot it was pressed on; an arrow event leaves it
-// for the slot state of the neighbour.
-int select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
-                const CommandTable& table, MenuState& menu, int slot);
+// The slot state for slot k: the slot highlighted, its neighbours bound to
+// the arrow events, and the poll. It is left by RETURN, with the arrows
+// off, or by an arrow event, for the slot state of the neighbour.
+MenuChoice select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen& screen,
+                       const CommandTable& table, MenuState& menu, int slot);
 
 }  // namespace loramenu

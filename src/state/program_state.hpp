@@ -8,12 +8,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "commands/command_table.hpp"
 #include "console/key_text.hpp"
-#include "console/wake_news.hpp"
 #include "console/line_entry.hpp"
+#include "console/wake_news.hpp"
 #include "errors/steps.hpp"
 
 namespace loramenu {
@@ -50,6 +51,11 @@ class ProgramControl : public StepControl, public LineEntryKeys {
  public:
   // Continues the running step under another code, without a boundary.
   virtual void continue_step(LocationCode code) = 0;
+  // The menu's step boundary, the one at which arrow trapping is on: an
+  // arrow event ready there is delivered, and the slot its handler
+  // highlights comes back, for the menu to hand to the restart loop in
+  // place of the step it abandons.
+  [[nodiscard]] virtual std::optional<int> menu_step(LocationCode code) = 0;
   // Both arrow events off, as every path that leaves the menu does.
   virtual void arrows_off() = 0;
 

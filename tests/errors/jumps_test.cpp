@@ -11,13 +11,10 @@ namespace {
 
 template <typename T>
 constexpr bool is_jump = std::is_base_of_v<Jump, T> && !std::is_base_of_v<std::exception, T>;
-static_assert(is_jump<Failure> && is_jump<ArrowDelivery> && is_jump<InputEnded> &&
-              is_jump<ProgramEnd>);
+static_assert(is_jump<Failure> && is_jump<ProgramEnd>);
 
 TEST(Jumps, EveryJumpPassesACatchOfTheStandardExceptionsAndMeetsItsBase) {
   const std::function<void()> throws[] = {[] { raise_failure(err::file_not_found); },
-                                          [] { throw ArrowDelivery{3}; },
-                                          [] { throw InputEnded{}; },
                                           [] {
                                             throw ProgramEnd{0, false};
                                           }};
