@@ -78,7 +78,9 @@ int main(int argc, char** argv) {
   Program program(Host{terminal, keyboard, files, system, system, system});
   program.console().set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
   program.console().set_colour_depth(
-      host::colorterm_has_rgb(std::getenv("COLORTERM")) ? ColourDepth::Rgb24 : ColourDepth::Ansi16);
+      host::colour_unwanted(std::getenv("TERM"), std::getenv("NO_COLOR")) ? ColourDepth::Monochrome
+      : host::colorterm_has_rgb(std::getenv("COLORTERM"))                 ? ColourDepth::Rgb24
+                                                                          : ColourDepth::Ansi16);
   program.console().set_erase_in_colour(
       host::terminal_erases_in_colour(std::getenv("TERM"), std::getenv("STY")));
   const ProgramEnd end = run_restart_loop(program);

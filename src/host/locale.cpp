@@ -25,6 +25,21 @@ bool colorterm_has_rgb(const char* value) {
   return folded == "truecolor" || folded == "24bit";
 }
 
+bool colour_unwanted(const char* term, const char* no_color) {
+  if (no_color != nullptr) return true;
+  if (term == nullptr) return false;
+  const std::string_view name = term;
+  if (name.ends_with("-m") || name.ends_with("-mono")) return true;
+  // The family is the name up to its first dash (vt100-am, vt220-8bit);
+  // the VT340 and VT525 show colour.
+  const std::string_view family = name.substr(0, name.find('-'));
+  for (const std::string_view mono :
+       {"vt52", "vt100", "vt101", "vt102", "vt131", "vt132", "vt200", "vt220", "vt240", "vt300",
+        "vt320", "vt330", "vt400", "vt420", "vt510", "vt520"})
+    if (family == mono) return true;
+  return false;
+}
+
 bool terminal_erases_in_colour(const char* term, const char* screen_session) {
   if (term == nullptr || screen_session == nullptr) return true;
   const std::string_view name = term;

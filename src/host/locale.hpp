@@ -1,6 +1,7 @@
 // What the user's environment says about the terminal: whether the locale
-// takes UTF-8, whether COLORTERM says it shows 24-bit colour, and whether
-// its erases paint the background colour set. Read once at start; the
+// takes UTF-8, whether COLORTERM says it shows 24-bit colour, whether it
+// shows colour at all, and whether its erases paint the background colour
+// set. Read once at start; the
 // program itself stays in the C locale, so nothing else it does changes
 // with the user's settings.
 #pragma once
@@ -29,6 +30,13 @@ bool codeset_is_utf8(std::string_view codeset);
 // COLORTERM's value (null when it is not set) names 24-bit colour:
 // "truecolor" or "24bit", as terminals set it.
 bool colorterm_has_rgb(const char* value);
+
+// Colours are not wanted or not there: NO_COLOR is set, to any value (an
+// empty one too: the variable's presence is the user's word), or TERM
+// names a terminal known to have none (the VT52 and the monochrome VT100
+// to VT520 family, and the terminal descriptions named -m or -mono). Either
+// value may be null.
+bool colour_unwanted(const char* term, const char* no_color);
 
 // The terminal erases in the background colour set, as nearly all do. GNU
 // screen does not unless told to (defbce): inside it (STY set, TERM screen

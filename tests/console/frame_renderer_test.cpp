@@ -403,6 +403,106 @@ TEST(FrameRenderer, TwentyFourBitColoursAreTheVgaValues) {
             0u);
 }
 
+// Without colours, as a PC monochrome display shows the attributes.
+
+// Every colour parameter of the SGR sequences in bytes.
+std::vector<std::string> sgr_parameters(const std::string& bytes) {
+  std::vector<std::string> found;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const testing::OutputPiece piece = testing::next_piece(std::string_view(bytes).substr(at));
+    at += piece.bytes.size();
+    if (piece.kind != testing::PieceKind::Colours) continue;
+    std::string_view rest = piece.parameters;
+    for (;;) {
+      const std::size_t semicolon = rest.find(';');
+      found.emplace_back(rest.substr(0, semicolon));
+      if (semicolon == std::string_view::npos) break;
+      rest.remove_prefix(semicolon + 1);
+    }
+  }
+  return found;
+}
+
+// Each pair the screens use, and many more: bold where the foreground is
+// bright, reverse where the background is not black, blink where it
+// blinks, and never a colour. A blank shows its reverse, and in reverse
+// its boldness, as the brighter block it is.
+TEST(FrameRendererMonochrome, BrightIsBoldColouredIsReverseAndNoColourIsSent) {
+  for (const GlyphEncoding encoding : {GlyphEncoding::Utf8, GlyphEncoding::SevenBit}) {
+    TextScreen s;
+    s.reset_window();
+    for (int fg = 0; fg < 32; ++fg)
+      for (int bg = 0; bg < 16; ++bg) {
+        s.set_colours(fg, bg);
+        write_at(s, 1 + bg, 1 + 2 * fg, "x ", Ending::StayOnLine);
+      }
+    FrameRenderer renderer;
+    renderer.set_encoding(encoding);
+    renderer.set_colour_depth(ColourDepth::Monochrome);
+    VirtualTerminal vt;
+    std::string bytes = renderer.render(s, {}, fits);
+    vt.apply(bytes);
+    // And again after a change of every cell, from a known pen.
+    TextScreen changed = s;
+    for (int r = 1; r <= 16; ++r)
+      for (int c = 1; c <= 64; c += 2) {
+        const Cell cell = s.cell(r, c);
+        changed.set_colours(((cell.attr & 15) + 8) % 16 + (cell.attr & 0x80 ? 16 : 0),
+                            ((cell.attr >> 4) + 3) % 8);
+        write_at(changed, r, c, "y ", Ending::StayOnLine);
+      }
+    const std::string again = renderer.render(changed, {}, fits);
+    vt.apply(again);
+    bytes += again;
+    EXPECT_TRUE(vt.violations().empty()) << vt.violations().front();
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        const Cell& cell = changed.cell(r, c);
+        const auto& shown = vt.cell(r, c);
+        const bool bright = (cell.attr & 8) != 0;
+        const bool coloured = (cell.attr & 0x70) != 0;
+        ASSERT_EQ(shown.reverse, coloured) << r << "," << c;
+        ASSERT_EQ(shown.fg, 7) << r << "," << c;
+        ASSERT_EQ(shown.bg, 0) << r << "," << c;
+        if (shown.glyph == " " && !coloured) continue;
+        ASSERT_EQ(shown.bold, bright) << r << "," << c;
+        if (shown.glyph == " ") continue;
+        ASSERT_EQ(shown.glyph, "y") << r << "," << c;
+        ASSERT_EQ(shown.blink, (cell.attr & 0x80) != 0) << r << "," << c;
+      }
+    for (const std::string& part : sgr_parameters(bytes))
+      EXPECT_TRUE(part == "0" || part == "1" || part == "22" || part == "7" || part == "27" ||
+                  part == "5" || part == "25")
+          << part;
+  }
+}
+
+// The menu's highlight is bright white on red, the other names light grey
+// on red: bold reverse against reverse. The banner's blocks on blue stay
+// reversed blanks; the rest of the screen is left to the plain clear.
+TEST(FrameRendererMonochrome, TheHighlightStandsOutFromTheOtherNames) {
+  TextScreen s;
+  s.reset_window();
+  s.set_colours(7, 4);
+  write_at(s, 10, 1, " Read the manual ", Ending::StayOnLine);
+  s.set_colours(15, 4);
+  write_at(s, 11, 1, " List the files  ", Ending::StayOnLine);
+  s.set_colours(7, 1);
+  write_at(s, 1, 1, "      ", Ending::StayOnLine);
+  FrameRenderer renderer;
+  renderer.set_colour_depth(ColourDepth::Monochrome);
+  VirtualTerminal vt;
+  const std::string bytes = renderer.render(s, {}, fits);
+  vt.apply(bytes);
+  EXPECT_EQ(bytes,
+            "\x1b[?25l\x1b[0m\x1b[2J\x1b[H\x1b[7m      \x1b[10H Read the manual \r\n"
+            "\x1b[1m List the files  ");
+  EXPECT_TRUE(vt.cell(10, 2).reverse && !vt.cell(10, 2).bold);
+  EXPECT_TRUE(vt.cell(11, 2).reverse && vt.cell(11, 2).bold);
+  EXPECT_TRUE(vt.cell(1, 6).reverse);
+  EXPECT_FALSE(vt.cell(2, 1).reverse);
+}
+
 // 7-bit output, for terminals that are not UTF-8.
 
 // Colours f on b that give this attribute byte.

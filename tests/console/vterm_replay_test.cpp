@@ -245,6 +245,8 @@ TEST_P(VtermReplay, EveryFrameShowsTheModel) {
   Program program(Host{replay, fake.keyboard, *files, fake.system, fake.system, fake.system});
   program.console().set_colour_depth(road.depth);
   if (road.depth == ColourDepth::Rgb24) replay.rules.colours = testing::MatchRules::Colours::VgaRgb;
+  if (road.depth == ColourDepth::Monochrome)
+    replay.rules.colours = testing::MatchRules::Colours::Monochrome;
   replay.program = &program;
   const auto end = run_program(program).end;
   if (end) program.console().finish(end->cursor_at_console);
@@ -286,6 +288,15 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"ManualPagesInRgb", "\rCCQ", "Read the manual", "", "", 80, 25, ColourDepth::Rgb24},
         Road{"ErrorPanelInRgbOn24Rows", "D\r\r", "Missing", one_document, "", 80, 24,
              ColourDepth::Rgb24},
+        // without colours: bold, reverse and blink
+        Road{"ManualPagesInMonochrome", "DU\rCCQ", "Read the manual", "", "", 80, 25,
+             ColourDepth::Monochrome},
+        Road{"AboutPanelInMonochromeOn24Rows", "U\r\r", "Read the manual", "", "", 80, 24,
+             ColourDepth::Monochrome},
+        Road{"ErrorPanelInMonochrome", "D\r\r", "Missing", one_document, "", 80, 25,
+             ColourDepth::Monochrome},
+        Road{"CommandInMonochromeOnALargerTerminal", "DD\r", "Read the manual", "", "", 100, 30,
+             ColourDepth::Monochrome},
         Road{"ResizedBelowTheScreenAndBack", "D~D", "Read the manual"},
         Road{"ExitScreen", "UU\r", "VANTOLA Shareware"},
         Road{"ErrorPanelForAMissingFile", "D\r", "ERROR CODE", one_document},
@@ -406,6 +417,8 @@ TEST_P(VtermRandomScreens, EveryFrameShowsTheModel) {
     replay.rules.glyph = seven_bit_glyph;
   }
   if (v.depth == ColourDepth::Rgb24) replay.rules.colours = testing::MatchRules::Colours::VgaRgb;
+  if (v.depth == ColourDepth::Monochrome)
+    replay.rules.colours = testing::MatchRules::Colours::Monochrome;
   ASSERT_TRUE(replay.show(s)) << "first frame";
   const CursorShape shapes[] = {CursorShape::Hidden, CursorShape::Underline, CursorShape::Block};
   for (int frame = 1; frame <= 300; ++frame) {
@@ -440,6 +453,12 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"Utf8OnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Ansi16, 100, 30, 11},
         Variant{"SevenBitOnALargerTerminal", GlyphEncoding::SevenBit, ColourDepth::Rgb24, 81, 26,
                 9},
+        // Without colours, and on a larger terminal.
+        Variant{"Utf8Monochrome", GlyphEncoding::Utf8, ColourDepth::Monochrome, 80, 25, 31},
+        Variant{"SevenBitMonochromeOn24Rows", GlyphEncoding::SevenBit, ColourDepth::Monochrome, 80,
+                24, 32},
+        Variant{"Utf8MonochromeOnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Monochrome,
+                90, 27, 33},
         // Every blank written, for a terminal whose erases ignore the background.
         Variant{"Utf8WithoutErases", GlyphEncoding::Utf8, ColourDepth::Ansi16, 80, 25, 21, false}),
     [](const ::testing::TestParamInfo<Variant>& v) { return std::string(v.param.name); });

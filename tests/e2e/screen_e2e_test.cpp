@@ -168,5 +168,63 @@ INSTANTIATE_TEST_SUITE_P(ScreenEndToEnd, TwentyFourBit, ::testing::Values("truec
                            return std::string(p.param);
                          });
 
+// Without colours, the screen as a PC monochrome display shows it: where
+// the colour screen has a bright glyph, a bold one; where it has a
+// background other than black, reverse video; never a colour. So the
+// highlight (bright on red) is bold reverse and the other names (grey on
+// red) reverse alone.
+struct Monochrome {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> environment;
+};
+
+void PrintTo(const Monochrome& m, std::ostream* out) { *out << m.name; }
+
+class MonochromeScreen : public ::testing::TestWithParam<Monochrome> {};
+
+TEST_P(MonochromeScreen, IsBoldWhereBrightAndReverseWhereColoured) {
+  TmuxSession colour(sample(25));
+  TmuxSession mono(sample(25, GetParam().environment));
+  for (const Stop& stop : stops) {
+    SCOPED_TRACE(stop.name);
+    for (const std::string& key : stop.keys) {
+      colour.send_keys(key);
+      mono.send_keys(key);
+    }
+    ASSERT_TRUE(colour.wait_until(stop.reached, stop.name));
+    const Screen expected = colour.capture();
+    // The stops tell the places by their colours: here the glyphs tell.
+    auto same_glyphs = [&expected](const Screen& s) {
+      for (int r = 1; r <= 25; ++r)
+        if (s.text_at(r, 1, 80) != expected.text_at(r, 1, 80)) return false;
+      return s.cursor_visible == expected.cursor_visible;
+    };
+    ASSERT_TRUE(mono.wait_until(same_glyphs, stop.name));
+    const Screen shown = mono.capture();
+    for (int r = 1; r <= 25; ++r)
+      for (int c = 1; c <= 80; ++c) {
+        const Cell& want = expected.at(r, c);
+        const Cell& cell = shown.at(r, c);
+        const bool coloured = want.bg > 0;
+        ASSERT_TRUE(cell.glyph == want.glyph && cell.fg == -1 && cell.bg == -1 &&
+                    cell.reverse == coloured &&
+                    (cell.blank() || (cell.bold == (want.fg >= 8) && cell.blink == want.blink)))
+            << "row " << r << " column " << c << ": colour " << describe_cell(want)
+            << ", monochrome " << describe_cell(cell) << (cell.bold ? " bold" : "")
+            << (cell.reverse ? " reverse" : "") << "\n"
+            << shown.dump();
+      }
+  }
+  EXPECT_TRUE(follows_output_rule(mono.output_bytes()));
+  EXPECT_EQ(ansi_colours_sent(mono.output_bytes()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScreenEndToEnd, MonochromeScreen,
+    ::testing::Values(Monochrome{"NoColor", {{"NO_COLOR", "1"}}},
+                      Monochrome{"NoColorEmpty", {{"NO_COLOR", ""}, {"COLORTERM", "truecolor"}}},
+                      Monochrome{"Vt100", {{"TERM", "vt100"}}}),
+    [](const ::testing::TestParamInfo<Monochrome>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace loramenu::testing

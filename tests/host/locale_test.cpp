@@ -79,6 +79,21 @@ TEST(TerminalErases, InTheBackgroundSetExceptInsideGnuScreenWithoutBce) {
   EXPECT_TRUE(terminal_erases_in_colour(nullptr, nullptr));
 }
 
+TEST(Monochrome, ByNoColorOfAnyValueOrATerminalWithoutColours) {
+  for (const char* term : {"vt100", "vt52", "vt102", "vt220", "vt220-8bit", "vt100-am", "vt320-w",
+                           "vt520", "xterm-mono", "linux-m"})
+    EXPECT_TRUE(colour_unwanted(term, nullptr)) << term;
+  for (const char* term : {"xterm-256color", "xterm", "tmux-256color", "screen", "linux", "vt340",
+                           "vt525", "vt1000", "vt", "rxvt-unicode-256color", "dumb-ish"})
+    EXPECT_FALSE(colour_unwanted(term, nullptr)) << term;
+  EXPECT_FALSE(colour_unwanted(nullptr, nullptr));
+  // Set at all, NO_COLOR wins, whatever the terminal and whatever its value.
+  for (const char* value : {"1", "", "0", "no"}) {
+    EXPECT_TRUE(colour_unwanted("xterm-256color", value)) << '"' << value << '"';
+    EXPECT_TRUE(colour_unwanted(nullptr, value)) << '"' << value << '"';
+  }
+}
+
 TEST(LocaleName, TellsWhereItCarriesTheCodeset) {
   const struct {
     const char* name;

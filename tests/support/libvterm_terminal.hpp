@@ -38,8 +38,12 @@ struct EmulatorCell {
   EmulatorColour fg, bg;
   bool blink = false;
   // Bold, underline, italic, reverse, struck out or another font: nothing
-  // the PC screen can show.
+  // the PC screen can show in colour.
   bool decorated = false;
+  // Of those, what a monochrome screen shows, and the rest.
+  bool bold = false;
+  bool reverse = false;
+  bool other_decoration = false;
 };
 
 enum class EmulatorCursorShape { Block, Underline, Bar };

@@ -36,7 +36,9 @@ std::string terminal_side(const EmulatorCell& cell, MatchRules::Colours form) {
   std::string text =
       quoted(cell.glyph) + " " + colour_name(cell.fg, form) + " on " + colour_name(cell.bg, form);
   if (cell.blink) text += " blinking";
-  if (cell.decorated) text += " decorated";
+  if (cell.bold) text += " bold";
+  if (cell.reverse) text += " reverse";
+  if (cell.other_decoration) text += " decorated";
   if (cell.erased) text += " erased";
   if (cell.width != 1) text += " width " + std::to_string(cell.width);
   return text;
@@ -81,11 +83,23 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
       const Cell& cell = model.cell(r, c);
       const EmulatorCell shown = terminal.cell(r, c);
       const std::string glyph = glyph_of(cell.code);
-      bool same = shown.glyph == glyph && shown.width == 1 && !shown.decorated &&
-                  pc_colour(shown.bg, rules.colours) == ((cell.attr >> 4) & 7);
-      if (same && glyph != " ")
-        same = pc_colour(shown.fg, rules.colours) == (cell.attr & 15) &&
-               shown.blink == ((cell.attr & 0x80) != 0);
+      bool same;
+      if (rules.colours == MatchRules::Colours::Monochrome) {
+        // A plain blank shows neither boldness nor blinking, a reversed
+        // one its boldness as a brighter block.
+        const bool reverse = (cell.attr & 0x70) != 0;
+        same = shown.glyph == glyph && shown.width == 1 && !shown.other_decoration &&
+               shown.fg.kind == EmulatorColour::Kind::Default &&
+               shown.bg.kind == EmulatorColour::Kind::Default && shown.reverse == reverse;
+        if (same && (glyph != " " || reverse)) same = shown.bold == ((cell.attr & 8) != 0);
+        if (same && glyph != " ") same = shown.blink == ((cell.attr & 0x80) != 0);
+      } else {
+        same = shown.glyph == glyph && shown.width == 1 && !shown.decorated &&
+               pc_colour(shown.bg, rules.colours) == ((cell.attr >> 4) & 7);
+        if (same && glyph != " ")
+          same = pc_colour(shown.fg, rules.colours) == (cell.attr & 15) &&
+                 shown.blink == ((cell.attr & 0x80) != 0);
+      }
       if (!same) differs(r, c, model_side(glyph, cell.attr), shown);
     }
   }

@@ -18,9 +18,11 @@ namespace loramenu::testing {
 struct MatchRules {
   // The glyph each character code must show as, in UTF-8.
   std::function<std::string(std::uint8_t code)> glyph;
-  // How colours must arrive: as the first 16 palette entries, or as the
-  // VGA's own RGB values.
-  enum class Colours { Palette16, VgaRgb } colours = Colours::Palette16;
+  // How colours must arrive: as the first 16 palette entries, as the
+  // VGA's own RGB values, or not at all, as a PC monochrome display shows
+  // them: a bright foreground bold, a background other than black in
+  // reverse, in the terminal's own colours.
+  enum class Colours { Palette16, VgaRgb, Monochrome } colours = Colours::Palette16;
   // Differing cells written out in full; the rest are only counted.
   int cells_reported = 8;
 };

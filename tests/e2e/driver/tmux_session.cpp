@@ -93,7 +93,7 @@ void TmuxSession::start() {
   // another locale.
   script += "LC_ALL=C.UTF-8; export LC_ALL\n";
   // And the 16 ANSI colours, whatever the terminal the tests run from.
-  script += "unset COLORTERM\n";
+  script += "unset COLORTERM NO_COLOR\n";
   for (const auto& [name, value] : options_.environment)
     script += name + "=" + shell_quote(value) + "; export " + name + "\n";
 #ifdef LORAMENU_SANITIZED
