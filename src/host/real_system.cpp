@@ -98,7 +98,8 @@ void stop_like_a_job(RealTerminal& terminal) {
 
 void RealSystem::handle_pending_signals() {
   reader_.look();
-  if (reader_.take_stop_request()) {
+  // With no one to continue it, a kiosk's menu does not stop.
+  if (reader_.take_stop_request() && stop_can_be_handed_on()) {
     stop_like_a_job(terminal_);
     // The continue that ended our own stop is no news: seen at once, and
     // dropped.
@@ -146,6 +147,14 @@ bool RealSystem::wait_for_command(pid_t child, pid_t job) {
       if (job > 0 && (stop == SIGTTIN || stop == SIGTTOU)) {
         terminal_.give_foreground(job);
         kill(-job, SIGCONT);
+        continue;
+      }
+      // Where nothing would continue the program, handing the stop on
+      // would freeze the terminal for good: a stop from the keyboard is
+      // undone at once and the wait goes on; one sent from outside
+      // (SIGSTOP) is for its sender to undo.
+      if (!stop_can_be_handed_on()) {
+        if (stop != SIGSTOP) kill(job > 0 ? -job : child, SIGCONT);
         continue;
       }
       // Stopped by job control: stop with it, so that the shell sees the

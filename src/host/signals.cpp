@@ -90,6 +90,18 @@ void keep_command_ends() {
 
 void note_command_group(pid_t group) { command_group.store(group); }
 
+bool stop_can_be_handed_on() {
+  const pid_t session = getsid(0);
+  if (session == getpid()) return false;
+  // A shell that does job control runs each job in a process group of its
+  // own, in its own session: then the program's group is not orphaned
+  // either. A parent elsewhere (another session, or gone, with init or a
+  // subreaper in its place) or in the program's own group does not.
+  const pid_t parent = getppid();
+  const pid_t parent_group = getpgid(parent);
+  return parent_group >= 0 && parent_group != getpgrp() && getsid(parent) == session;
+}
+
 void end_by_signal(int signo) {
   signal(signo, SIG_DFL);
   sigset_t only;

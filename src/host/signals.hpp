@@ -34,6 +34,14 @@ void keep_command_ends();
 // since the program that waits for it is gone.
 void note_command_group(pid_t group);
 
+// Whether a stop of the program would be undone: a shell that does job
+// control is there to continue it (fg). Not so for a session leader (a
+// login shell, the program under sshd or as a terminal's own command), a
+// process group that is orphaned, or a parent that gave the program no
+// job of its own; stopped there, the program and its terminal would be
+// frozen for good. Asked at each stop, since a parent can go meanwhile.
+bool stop_can_be_handed_on();
+
 // Ends the program by signo, as its default action does.
 [[noreturn]] void end_by_signal(int signo);
 
