@@ -43,9 +43,10 @@ struct Collection {
 };
 
 SessionOptions collection_session(const Collection& collection, int cols = 80, int rows = 25,
-                                  bool record_output = false) {
+                                  bool record_output = false, bool job_control = false) {
   SessionOptions options;
   options.record_output = record_output;
+  options.job_control = job_control;
   options.command = shell_quote(LORAMENU_BINARY);
   options.working_dir = collection.dir.path();
   // A signal that dumps core must not leave a core file in the collection.
@@ -81,8 +82,9 @@ struct Running {
   pid_t pid = -1;
   pid_t child = -1;  // the command's process, in State::Command
 
-  explicit Running(int cols = 80, int rows = 25, bool record_output = false)
-      : session(collection_session(collection, cols, rows, record_output)) {}
+  explicit Running(int cols = 80, int rows = 25, bool record_output = false,
+                   bool job_control = false)
+      : session(collection_session(collection, cols, rows, record_output, job_control)) {}
 
   ::testing::AssertionResult reach(State state) {
     if (auto shown = session.wait_until(menu_ready, "the menu on slot 0"); !shown) return shown;
@@ -257,10 +259,11 @@ TEST(WaysOut, QuitWhileACommandRunsIsTheCommands) {
 }
 
 // The keyboard's own signals while a command runs are the command's: Ctrl+C
-// ends it (and what it started), Ctrl+Z stops it with the program, and the
-// program, continued as a shell's fg would, continues it.
+// ends it (and what it started), Ctrl+Z under a shell with job control
+// stops it with the program, and the program, continued by the shell's fg,
+// continues it.
 TEST(WaysOut, KeyboardSignalsWhileACommandRunsGoToTheCommand) {
-  Running run;
+  Running run(80, 25, false, true);
   ASSERT_TRUE(run.reach(State::Command));
   run.session.send_keys("C-c");
   ASSERT_TRUE(run.session.wait_until(menu_ready, "the menu after Ctrl+C"));
@@ -271,7 +274,7 @@ TEST(WaysOut, KeyboardSignalsWhileACommandRunsGoToTheCommand) {
   run.session.send_keys("C-z");
   ASSERT_TRUE(wait_state(run.child, 'T'));
   ASSERT_TRUE(wait_state(run.pid, 'T'));
-  ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+  ASSERT_TRUE(run.session.continue_job());
   ASSERT_TRUE(wait_state(run.child, 'S'));
   run.session.send_keys("C-c");
   ASSERT_TRUE(run.session.wait_until(menu_ready, "the menu after the stop"));
@@ -379,7 +382,7 @@ std::string stty_of(const std::string& tty) {
 class JobControl : public ::testing::TestWithParam<State> {};
 
 TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
-  Running run;
+  Running run(80, 25, false, true);
   ASSERT_TRUE(run.reach(GetParam()));
   const Screen before = run.session.capture();
 
@@ -400,7 +403,7 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
   }
   ASSERT_TRUE(run.session.wait_for_text(12, "SCRIBBLED"));
 
-  ASSERT_EQ(kill(run.pid, SIGCONT), 0);
+  ASSERT_TRUE(run.session.continue_job());
   ASSERT_TRUE(run.session.wait_until([&](const Screen& s) { return same_screen(before, s); },
                                      "the screen as it was before the stop"));
   EXPECT_TRUE(same_screen(before, run.session.capture()));
@@ -427,24 +430,28 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
   run.expect_restored();
 }
 
-// Started with stops ignored, as from a script without job control: a stop
-// request changes nothing.
-TEST(WaysOut, AnIgnoredStopStaysIgnored) {
-  Collection collection;
-  SessionOptions options = collection_session(collection);
-  options.prefix += " trap '' TSTP;";
-  TmuxSession ignoring(options);
-  ASSERT_TRUE(ignoring.wait_until(menu_ready, "the menu on slot 0"));
-  const std::optional<pid_t> pid = ignoring.program_pid();
-  ASSERT_TRUE(pid);
-  ASSERT_TRUE(wait_until_waiting(*pid));
-  ASSERT_EQ(kill(*pid, SIGTSTP), 0);
-  ignoring.send_keys("Down");
-  EXPECT_TRUE(
-      ignoring.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1 after Down"));
-  EXPECT_EQ(process_state(*pid)->state, 'S');
-  ASSERT_EQ(kill(*pid, SIGTERM), 0);
-  EXPECT_EQ(ignoring.wait_exit(), 128 + SIGTERM);
+// Started with stops ignored, or from a parent that does no job control
+// (the wrapper runs the program in its own process group, as a script
+// does): no one would continue a stop, so a stop request changes nothing.
+TEST(WaysOut, AStopNoOneWouldUndoChangesNothing) {
+  for (const char* prefix : {" trap '' TSTP;", ""}) {
+    SCOPED_TRACE(prefix);
+    Collection collection;
+    SessionOptions options = collection_session(collection);
+    options.prefix += prefix;
+    TmuxSession kept(options);
+    ASSERT_TRUE(kept.wait_until(menu_ready, "the menu on slot 0"));
+    const std::optional<pid_t> pid = kept.program_pid();
+    ASSERT_TRUE(pid);
+    ASSERT_TRUE(wait_until_waiting(*pid));
+    ASSERT_EQ(kill(*pid, SIGTSTP), 0);
+    kept.send_keys("Down");
+    EXPECT_TRUE(
+        kept.wait_until([](const Screen& s) { return highlighted(s, 1); }, "slot 1 after Down"));
+    EXPECT_EQ(process_state(*pid)->state, 'S');
+    ASSERT_EQ(kill(*pid, SIGTERM), 0);
+    EXPECT_EQ(kept.wait_exit(), 128 + SIGTERM);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WaysOut, JobControl,

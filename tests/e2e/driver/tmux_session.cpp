@@ -109,8 +109,24 @@ void TmuxSession::start() {
 #endif
   script += "stty -g >" + at("stty.before") + " 2>&1\n";
   script += ": >" + at("started") + "\n";
-  script += options_.prefix + " " + options_.command + "\n";
-  script += "echo $? >" + at("status") + "\n";
+  if (options_.job_control) {
+    // A job of its own with the terminal's foreground; once it stops (a
+    // job listed still), the wrapper waits for the test's word and puts it
+    // back in the foreground as fg does, until it ends.
+    script += "mkfifo " + at("continue") + " || exit 1\n";
+    script += "set -m\n";
+    script += options_.prefix + " " + options_.command + "\n";
+    script += "status=$?\n";
+    script += "while jobs -p >" + at("jobs") + " && [ -s " + at("jobs") + " ]; do\n";
+    script += "  : >" + at("stopped") + "; read go <" + at("continue") + "; rm -f " +
+              at("stopped") + "\n";
+    script += "  fg >/dev/null; status=$?\n";
+    script += "done\n";
+    script += "echo $status >" + at("status") + "\n";
+  } else {
+    script += options_.prefix + " " + options_.command + "\n";
+    script += "echo $? >" + at("status") + "\n";
+  }
   script += "stty -g >" + at("stty.after") + " 2>&1\n";
   // The open file's flags, in octal, as the shell that goes on would see them.
   script += "grep '^flags' /proc/self/fdinfo/0 >" + at("tty.flags") + " 2>&1\n";
@@ -356,6 +372,24 @@ std::string TmuxSession::failure_report(std::string_view what) {
         return row <= s.rows() && s.row_text(row).find(wanted) != std::string::npos;
       },
       "row " + std::to_string(row) + " to show \"" + wanted + "\"", timeout);
+}
+
+::testing::AssertionResult TmuxSession::continue_job(Timeout timeout) {
+  if (!options_.job_control) return ::testing::AssertionFailure() << "no job control here";
+  const fs::path stopped = control_.path() / "stopped";
+  const auto deadline = Clock::now() + timeout;
+  while (!file_exists(stopped)) {
+    if (Clock::now() > deadline)
+      return ::testing::AssertionFailure() << "the wrapper never saw the program stop";
+    std::this_thread::sleep_for(poll_interval);
+  }
+  // The wrapper reads it, or is about to: the open waits for it.
+  const int fd = ::open((control_.path() / "continue").c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return ::testing::AssertionFailure() << "cannot open the wrapper's word";
+  const bool written = ::write(fd, "\n", 1) == 1;
+  ::close(fd);
+  if (!written) return ::testing::AssertionFailure() << "cannot give the wrapper its word";
+  return ::testing::AssertionSuccess();
 }
 
 bool TmuxSession::exited() const { return file_exists(control_.path() / "status"); }

@@ -57,6 +57,11 @@ struct SessionOptions {
   int rows = 25;
   // Keep every byte the program writes to the terminal (output_bytes()).
   bool record_output = false;
+  // The wrapper does job control, as a shell at a prompt does: the program
+  // is a job of its own, and a stopped program waits for continue_job(),
+  // the test's fg. Without it the program shares the wrapper's process
+  // group, as under a script, and nothing would continue a stop.
+  bool job_control = false;
 };
 
 class TmuxSession {
@@ -88,6 +93,10 @@ class TmuxSession {
   // failure that shows the screen when it does not end in time.
   std::optional<int> wait_exit(Timeout timeout = default_timeout);
   bool exited() const;
+
+  // With job_control: waits until the wrapper has seen the program stop,
+  // then brings it back to the foreground and continues it (fg).
+  ::testing::AssertionResult continue_job(Timeout timeout = default_timeout);
 
   std::string stty_before() const;
   std::string stty_after() const;
