@@ -68,9 +68,8 @@ RestartPoint show_error_panel(ProgramControl& control, TextScreen& s, InputFiles
 
   control.step(loc::panel_messages);
   const MessageSet lines = message_set(number, location);
-  for (std::size_t i = 0; i < lines.size(); ++i) state.error_lines[i] = std::string(lines[i]);
   constexpr int rows[4] = {13, 14, 15, 17};
-  for (std::size_t i = 0; i < lines.size(); ++i) write_at(s, rows[i], 25, state.error_lines[i]);
+  for (std::size_t i = 0; i < lines.size(); ++i) write_at(s, rows[i], 25, lines[i]);
 
   control.step(loc::panel_prompt);
   s.set_cursor(19, 25);
@@ -87,9 +86,9 @@ RestartPoint show_error_panel(ProgramControl& control, TextScreen& s, InputFiles
   s.set_colours(7, 0);
   write_at(s, 6, 1, std::string(80, ' '));
   control.step(loc::panel_footer);
-  if (state.viewer_used == ViewerUsed::Yes) draw_footer(s);
+  if (state.viewer_used) draw_footer(s);
   control.step(loc::panel_flag);
-  state.viewer_used = ViewerUsed::No;
+  state.viewer_used = false;
   control.step(loc::panel_clear_table);
   for (CommandEntry& entry : state.table) entry = CommandEntry{};
   control.step(loc::panel_resume);

@@ -20,7 +20,7 @@ void show_prompt(TextScreen& s) {
 }  // namespace
 
 RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& files,
-                            ViewerUsed& viewer_used, std::string_view title,
+                            bool& viewer_used, std::string_view title,
                             const std::string& file_name) {
   control.step(loc::view_title);
   s.set_colours(15, 4);
@@ -31,7 +31,7 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
   control.step(loc::view_clear);
   s.clear_window();
   control.step(loc::view_flag);
-  viewer_used = ViewerUsed::Yes;
+  viewer_used = true;
   control.step(loc::view_install_panel);
   control.install_handler(FailureHandler::ErrorPanel);
   control.step(loc::view_open);
@@ -41,9 +41,10 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
   const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));
 
   for (;;) {
+    // The window is blank, with the cursor at its top: cleared on entry, and
+    // after the key that turned the page before.
     control.step(loc::view_page);
     int n = first_line - 1;
-    s.clear_window();
     bool ended = false;
     for (;;) {
       control.step(loc::view_count);

@@ -19,7 +19,7 @@ inline constexpr std::string_view listing_title =
     "                                LISTING OF FILES                                ";
 
 RestartPoint view_text_file(ProgramControl& control, TextScreen& screen, InputFiles& files,
-                            ViewerUsed& viewer_used, std::string_view title,
+                            bool& viewer_used, std::string_view title,
                             const std::string& file_name);
 
 static_assert(documentation_title.size() == 80);

@@ -137,7 +137,7 @@ void InputFiles::open_for_reading(int channel, std::string_view name) {
   channels_[channel] = std::move(file);
 }
 
-InputFiles::InputFile& InputFiles::open_channel(int channel) {
+InputFiles::InputFile& InputFiles::channel_file(int channel) {
   if (channel < first_channel || channel > last_channel || !channels_[channel])
     raise_failure(err::bad_file_name_or_number);
   return *channels_[channel];
@@ -181,7 +181,7 @@ void InputFiles::end_line_after_cr(InputFile& file) {
 }
 
 bool InputFiles::at_end_of_file(int channel) {
-  InputFile& file = open_channel(channel);
+  InputFile& file = channel_file(channel);
   if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   if (!file.has_more) return true;
   file.taken = 0;
@@ -191,7 +191,7 @@ bool InputFiles::at_end_of_file(int channel) {
 }
 
 std::string InputFiles::read_field(int channel) {
-  InputFile& file = open_channel(channel);
+  InputFile& file = channel_file(channel);
   if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   try {
     return collect_field(file);
@@ -205,7 +205,7 @@ std::string InputFiles::read_line(int channel) { return read_any_line(channel, f
 std::string InputFiles::read_page_line(int channel) { return read_any_line(channel, true); }
 
 std::string InputFiles::read_any_line(int channel, bool lf_ends) {
-  InputFile& file = open_channel(channel);
+  InputFile& file = channel_file(channel);
   if (file.source == Source::Keyboard) raise_failure(err::illegal_function_call);
   try {
     return collect_line(file, lf_ends);
@@ -215,7 +215,7 @@ std::string InputFiles::read_any_line(int channel, bool lf_ends) {
 }
 
 std::string InputFiles::look_ahead(int channel, std::size_t most) {
-  InputFile& file = open_channel(channel);
+  InputFile& file = channel_file(channel);
   if (file.source != Source::Disk || file.is_char_device || !file.has_more) return {};
   try {
     std::string bytes(file.buffer.begin() + static_cast<std::ptrdiff_t>(file.pos),
@@ -344,18 +344,12 @@ void InputFiles::close_all_files() {
 }
 
 TextPosition InputFiles::position(int channel) {
-  const InputFile& file = open_channel(channel);
+  const InputFile& file = channel_file(channel);
   return file.position_at(file.pos);
 }
 
 std::optional<TextPosition> InputFiles::joined_lines_at(int channel) {
-  return open_channel(channel).joined_at;
-}
-
-bool InputFiles::any_open() const {
-  for (const auto& channel : channels_)
-    if (channel) return true;
-  return false;
+  return channel_file(channel).joined_at;
 }
 
 }  // namespace loramenu

@@ -64,8 +64,6 @@ class InputFiles {
   // the first refusal is raised afterwards.
   void close_all_files();
 
-  bool any_open() const;
-
   // Where the next byte of a channel's file lies: before a read, where the
   // text it reads starts.
   TextPosition position(int channel);
@@ -75,7 +73,8 @@ class InputFiles {
 
  private:
   struct InputFile;
-  InputFile& open_channel(int channel);
+  // The file open on a channel; 52 when none is.
+  InputFile& channel_file(int channel);
   int read_char(InputFile& file);
   void give_back(InputFile& file);
   void end_line_after_cr(InputFile& file);

@@ -33,11 +33,6 @@ void Console::present_frame(bool park) {
   if (!bytes.empty()) terminal_.write(bytes);
 }
 
-void Console::beep() {
-  ++beeps_;
-  bell_owed_ = true;
-}
-
 void Console::console_output(std::string_view text) {
   if (!terminal_.attached()) return;
   std::string bytes;

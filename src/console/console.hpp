@@ -38,10 +38,8 @@ class Console : public BeepListener {
   // of blanks can be left to them.
   void set_erase_in_colour(bool erases) { renderer_.set_erase_in_colour(erases); }
 
-  // Counts the beep; the bell rings with the next frame.
-  void beep() override;
-  // Every beep the screen has made, rung or not.
-  int beeps() const { return beeps_; }
+  // The bell rings with the next frame.
+  void beep() override { bell_owed_ = true; }
 
   // Text through the system's console output: after the frame, from the
   // console's cursor, straight to the terminal.
@@ -63,7 +61,6 @@ class Console : public BeepListener {
   TerminalOutput& terminal_;
   CursorShape shape_ = CursorShape::Hidden;
   unsigned resizes_seen_ = 0;
-  int beeps_ = 0;
   bool bell_owed_ = false;      // a beep since the last frame presented
   bool direct_output_ = false;  // the console output has written; no frame follows
 };

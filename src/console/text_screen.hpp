@@ -40,7 +40,7 @@ class TextScreen {
 
   TextScreen();
 
-  // The eight operations. The first three, and set_window, raise error 5 and
+  // The eight operations. The first two, and set_window, raise error 5 and
   // change nothing when given arguments out of range.
   void set_cursor(int row, int col);
   void set_colours(int foreground, int background);

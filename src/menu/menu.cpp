@@ -50,20 +50,14 @@ MenuChoice select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen&
   control.continue_step(loc::menu_slot_state);
   const int previous = previous_of(slot), next = next_of(slot);
   m.slot = slot;
-  m.selected_name = table[slot].name;
-  m.selected_row = first_slot_row + slot;
-  m.previous_name = table[previous].name;
-  m.previous_row = first_slot_row + previous;
-  m.next_name = table[next].name;
-  m.next_row = first_slot_row + next;
   m.argument = table[slot].argument;
   m.kind = table[slot].kind;
 
   s.set_colours(15, 4);
-  write_at(s, m.selected_row, 2, m.selected_name);
+  write_at(s, first_slot_row + slot, 2, table[slot].name);
   s.set_colours(7, 4);
-  write_at(s, m.previous_row, 2, m.previous_name);
-  write_at(s, m.next_row, 2, m.next_name);
+  write_at(s, first_slot_row + previous, 2, table[previous].name);
+  write_at(s, first_slot_row + next, 2, table[next].name);
   s.set_colours(7, 0);
 
   arrows.bind_arrow_event(ArrowEvent::Up, previous);

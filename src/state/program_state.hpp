@@ -7,9 +7,7 @@
 // the restart loop that calls the screens, are in control/.
 #pragma once
 
-#include <array>
 #include <optional>
-#include <string>
 
 #include "commands/command_table.hpp"
 #include "console/key_text.hpp"
@@ -19,18 +17,13 @@
 
 namespace loramenu {
 
-// Whether the viewer has been entered since the error panel last looked
-// (the panel redraws the footer only then). Unset at start, which counts
-// as not entered.
-enum class ViewerUsed { Unset, Yes, No };
-
 // The program-wide state, created empty at start.
 struct ProgramState {
   CommandTable table;
   FailureState failure;
-  ViewerUsed viewer_used = ViewerUsed::Unset;
-  // The message set the error panel last chose.
-  std::array<std::string, 4> error_lines;
+  // Whether the viewer has been entered since the error panel last looked
+  // (the panel redraws the footer only then).
+  bool viewer_used = false;
 };
 
 enum class RestartPoint {

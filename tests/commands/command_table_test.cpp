@@ -49,7 +49,7 @@ struct Load {
   // Each slot as name|argument|kind.
   std::vector<std::string> run() {
     load_command_table(table, files, steps);
-    EXPECT_FALSE(files.any_open());
+    EXPECT_EQ(service.open_handles(), 0);
     EXPECT_FALSE(steps.handling);
     EXPECT_EQ(steps.handler, FailureHandler::TableLoadFallback);
     std::vector<std::string> slots;

@@ -373,7 +373,7 @@ TEST(ReadLine, AHugeLineFailsWithoutBeingHeld) {
   EXPECT_EQ(failure_of([&] { files.read_line(1); }), 5);
   // It stopped with the first character beyond the limit.
   EXPECT_EQ(service.reads(), static_cast<int>((max_text_length + disk_buffer_size) / 512));
-  EXPECT_TRUE(files.any_open());
+  EXPECT_EQ(service.open_handles(), 1);
 }
 
 TEST(ReadLine, AFailedReadLeavesTheFileWhereItStopped) {
@@ -466,7 +466,10 @@ TEST(InputFiles, ChannelsAndNames) {
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "SCRN:"); }), 54);
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "PIPE:"); }), 68);
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "COM1:"); }), 68);
-  EXPECT_FALSE(files.any_open());  // a failed open leaves the channel closed
+  // A failed open leaves the channel closed: it opens now.
+  EXPECT_EQ(service.open_handles(), 0);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "DATA.TXT"); }), 0);
+  files.close_all_files();
 
   for (int channel : {0, 1, 2, 255, 256}) {
     EXPECT_EQ(failure_of([&] { files.at_end_of_file(channel); }), 52);
@@ -482,7 +485,9 @@ TEST(InputFiles, ChannelsAndNames) {
   EXPECT_EQ(service.open_handles(), 2);
 
   files.close_all_files();
-  EXPECT_FALSE(files.any_open());
+  EXPECT_EQ(service.open_handles(), 0);
+  EXPECT_EQ(failure_of([&] { files.read_line(1); }), 52);
+  EXPECT_EQ(failure_of([&] { files.read_line(255); }), 52);
   EXPECT_EQ(service.open_handles(), 0);
   EXPECT_EQ(failure_of([&] { files.at_end_of_file(1); }), 52);
   files.close_all_files();  // nothing open: nothing happens
@@ -509,7 +514,7 @@ TEST(InputFiles, RefusalsOfTheSystemPassThrough) {
   EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "LOCKED"); }), 70);
   files.open_for_reading(1, "DATA.TXT");
   EXPECT_EQ(failure_of([&] { files.read_line(1); }), 71);
-  EXPECT_TRUE(files.any_open());
+  EXPECT_EQ(service.open_handles(), 1);
 }
 
 TEST(InputFiles, ARefusedCloseStillReleasesEveryChannel) {
@@ -521,9 +526,11 @@ TEST(InputFiles, ARefusedCloseStillReleasesEveryChannel) {
   files.open_for_reading(1, "A");
   files.open_for_reading(2, "B");
   EXPECT_EQ(failure_of([&] { files.close_all_files(); }), 57);
-  EXPECT_FALSE(files.any_open());
   EXPECT_EQ(service.open_handles(), 0);
   EXPECT_EQ(failure_of([&] { files.close_all_files(); }), 0);
+  // Both channels are free again.
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(1, "A"); }), 0);
+  EXPECT_EQ(failure_of([&] { files.open_for_reading(2, "B"); }), 0);
 }
 
 }  // namespace

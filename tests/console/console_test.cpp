@@ -12,6 +12,7 @@
 namespace loramenu {
 namespace {
 
+using testing::BeepCount;
 using testing::FakeTerminal;
 
 std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), bytes.end(), '\a'); }
@@ -19,6 +20,7 @@ std::size_t bells(const std::string& bytes) { return std::count(bytes.begin(), b
 TEST(Console, BeepsRingOnceAfterTheFrameThatHeldThem) {
   FakeTerminal terminal;
   Console console(terminal);
+  BeepCount beeps(console);
   TextScreen& s = console.screen();
   s.reset_window();
   console.present();
@@ -28,7 +30,7 @@ TEST(Console, BeepsRingOnceAfterTheFrameThatHeldThem) {
   std::string page;
   for (int i = 0; i < 960; ++i) page += i % 60 == 0 ? "\a-" : "\a";
   write_at(s, 7, 1, page + "end");
-  EXPECT_EQ(console.beeps(), 960);
+  EXPECT_EQ(beeps.count, 960);
   EXPECT_EQ(terminal.bytes, "") << "nothing goes out before the frame";
   console.present();
   EXPECT_EQ(bells(terminal.bytes), 1u);
@@ -48,7 +50,7 @@ TEST(Console, BeepsRingOnceAfterTheFrameThatHeldThem) {
   EXPECT_EQ(terminal.bytes, "\a");
   console.present();
   EXPECT_EQ(terminal.bytes, "\a");
-  EXPECT_EQ(console.beeps(), 962);
+  EXPECT_EQ(beeps.count, 962);
 }
 
 TEST(Console, ABellOwedRingsBeforeTheConsoleOutputAndAtTheEnd) {
@@ -72,11 +74,12 @@ TEST(Console, NoTerminalNoBell) {
   FakeTerminal terminal;
   terminal.attached_ = false;
   Console console(terminal);
+  BeepCount beeps(console);
   console.screen().beep();
   console.present();
   console.finish(true);
   EXPECT_EQ(terminal.bytes, "");
-  EXPECT_EQ(console.beeps(), 1);
+  EXPECT_EQ(beeps.count, 1);
 }
 
 TEST(Console, SevenBitOutputKeepsTheConsoleTextsAndTheEndInAscii) {

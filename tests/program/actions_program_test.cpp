@@ -10,6 +10,7 @@
 namespace loramenu {
 namespace {
 
+using testing::BeepCount;
 using testing::FakeHost;
 using testing::highlighted_slot;
 using testing::rows_colours;
@@ -72,6 +73,7 @@ TEST(ActionsProgram, AboutPanelAndBackToSlotZero) {
   fake.command_file(sample_file);
   fake.up().enter();
   Program program(fake.host());
+  BeepCount beeps(program.console());
   run_program(program);  // stops at the panel's prompt
   const TextScreen& s = program.screen();
   EXPECT_EQ(s.row_text(7).substr(22, 30), "  VANTOLA  products include:  ");
@@ -85,7 +87,7 @@ TEST(ActionsProgram, AboutPanelAndBackToSlotZero) {
   for (int r = 7; r <= 21; ++r) EXPECT_EQ(rows_colours(s, r, 23, 23), "7E") << r;
   EXPECT_EQ(rows_colours(s, 8, 20, 22), "fBfBfB");
   EXPECT_EQ(rows_colours(s, 8, 78, 79), "fB7A");
-  EXPECT_GE(program.console().beeps(), 1);
+  EXPECT_GE(beeps.count, 1);
 
   FakeHost again;
   again.command_file(sample_file);
@@ -106,6 +108,7 @@ TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {
   fake.command_file(sample_file);
   fake.down().down().down().down().enter();  // slot 4, kind 5
   Program program(fake.host());
+  BeepCount beeps(program.console());
   run_program(program);
   const TextScreen& s = program.screen();
   EXPECT_EQ(s.row_text(13).substr(29, 35), " * COMMAND FUNCTION PROBLEM.... *  ");
@@ -115,7 +118,7 @@ TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {
   EXPECT_EQ(s.row_text(16).substr(29, 36), "         Hit RETURN to continue... *");
   EXPECT_EQ(rows_colours(s, 16, 65, 65), "fA*");
   // Three beeps, one frame: the bell rings once, after the whole notice.
-  EXPECT_EQ(program.console().beeps(), 3);
+  EXPECT_EQ(beeps.count, 3);
   EXPECT_EQ(bells(fake.terminal.bytes), 1u);
   EXPECT_EQ(fake.terminal.bytes.back(), '\a');
   EXPECT_EQ(fake.terminal.shown.row_text(16).substr(29, 36),
@@ -135,6 +138,7 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   fake.command_file(sample_file);
   fake.up().up().up().enter();  // slot 5: NOSUCH.DOC
   Program program(fake.host());
+  BeepCount beeps(program.console());
   run_program(program);
   const TextScreen& s = program.screen();
   EXPECT_EQ(s.row_text(8).substr(24, 9), "* ERROR *");
@@ -153,7 +157,7 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   EXPECT_EQ(s.row_text(19).substr(24, 26), "Hit RETURN to continue... ");
   EXPECT_EQ(program.state().failure.location, 5050);
   // Two beeps before the prompt, one bell after the panel is drawn whole.
-  EXPECT_EQ(program.console().beeps(), 2);
+  EXPECT_EQ(beeps.count, 2);
   EXPECT_EQ(bells(fake.terminal.bytes), 1u);
   EXPECT_EQ(fake.terminal.bytes.back(), '\a');
   EXPECT_EQ(fake.terminal.shown.row_text(8).substr(24, 9), "* ERROR *");
@@ -167,7 +171,7 @@ TEST(ActionsProgram, ErrorPanelForAMissingViewerFileThenTheReload) {
   EXPECT_EQ(t.row_text(6), std::string(80, ' '));                 // title bar removed
   EXPECT_EQ(t.row_text(23).substr(0, 18), "     VANTOLA      ");  // footer redrawn
   EXPECT_EQ(t.window_bottom(), 24);
-  EXPECT_EQ(p.state().viewer_used, ViewerUsed::No);
+  EXPECT_FALSE(p.state().viewer_used);
   EXPECT_EQ(menu_names(t),
             "Manual|Listing|Make a file|Shell|Order form|Missing|EXIT LORAMENU|ABOUT VANTOLA|");
   EXPECT_EQ(highlighted_slot(t), 0);
@@ -314,7 +318,7 @@ TEST_F(Viewer, SixteenLinesAPageUnderTheTitleWithThePrompt) {
   EXPECT_EQ(s.cursor_col(), 42);
   EXPECT_EQ(rows_colours(s, 1, 1, 1), "7B");  // the banner stays
   EXPECT_EQ(s.row_text(2).substr(66, 9), "Shareware");
-  EXPECT_EQ(program->state().viewer_used, ViewerUsed::Yes);
+  EXPECT_TRUE(program->state().viewer_used);
 }
 
 TEST_F(Viewer, AnyKeyButQTurnsThePage) {
@@ -348,7 +352,16 @@ TEST_F(Viewer, AnEmptyFileShowsABlankPageAndAnyKeyReturns) {
   const TextScreen& s = view("", "");
   EXPECT_EQ(rows_text(s, 7, 22), std::string(16, '\n'));
   EXPECT_EQ(s.row_text(23).substr(0, 6), " Hit C");
-  Viewer::TearDown();
+  // Any key at the end, not only Q, goes back to the rebuilt menu.
+  FakeHost again;
+  again.command_file("Doc,DOC.TXT,2\r\n");
+  again.files.add_file("C:\\DOC.TXT", "");
+  again.enter().press(character_key('x'));
+  Program after(again.host());
+  run_program(after);
+  EXPECT_EQ(after.screen().row_text(6), std::string(80, ' '));
+  EXPECT_EQ(highlighted_slot(after.screen()), 0);
+  EXPECT_EQ(after.screen().window_bottom(), 25);
 }
 
 std::string lf_lines(int count) {

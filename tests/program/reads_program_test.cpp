@@ -13,11 +13,13 @@
 #include <string>
 
 #include "errors/location_codes.hpp"
+#include "support/failures.hpp"
 #include "support/fake_host.hpp"
 
 namespace loramenu {
 namespace {
 
+using testing::failure_of;
 using testing::FakeFileService;
 using testing::FakeHost;
 using testing::run_program;
@@ -144,7 +146,7 @@ TEST(Reads, ARequestToEndActsInTheMiddleOfAnEndlessRead) {
     EXPECT_EQ(h.files.device_reads, 1000);
     EXPECT_FALSE(error_panel_shown(program.screen()));
     EXPECT_EQ(h.files.open_devices, 0);
-    EXPECT_FALSE(program.files().any_open());
+    EXPECT_EQ(h.fake.files.open_handles(), 0);
   }
 }
 
@@ -202,8 +204,9 @@ TEST_P(FailingClose, NeverTurnsAWayOutIntoAnother) {
   std::string shown;
   for (int row = 1; row <= 25; ++row) shown += fake.terminal.shown.row_text(row) + "\n";
   EXPECT_NE(shown.find(w.on_terminal), std::string::npos) << shown;
-  EXPECT_FALSE(program.files().any_open());
   EXPECT_EQ(fake.files.open_handles(), 0);
+  // The refused close still released the channel.
+  EXPECT_EQ(failure_of([&] { program.files().open_for_reading(1, "DATA.TXT"); }), 0);
 }
 
 const std::string long_line(max_text_length + 1, 'x');

@@ -55,6 +55,26 @@ class FakeSystem final : public System, public ProcessStart, public JobControl {
   std::function<void()> while_running;  // e.g. rewrite the command file
 };
 
+// Counts the beeps of a console's screen on their way to the console, which
+// rings the bell at most once a frame.
+class BeepCount final : public BeepListener {
+ public:
+  explicit BeepCount(Console& console) : console_(console) {
+    console.screen().set_beep_listener(this);
+  }
+  ~BeepCount() override { console_.screen().set_beep_listener(&console_); }
+  BeepCount(const BeepCount&) = delete;
+  BeepCount& operator=(const BeepCount&) = delete;
+  void beep() override {
+    ++count;
+    console_.beep();
+  }
+  int count = 0;
+
+ private:
+  Console& console_;
+};
+
 // Thrown when the program waits and the script has nothing more.
 struct ScriptEnded {};
 
