@@ -1,6 +1,5 @@
 #include "actions/text_viewer.hpp"
 
-#include "commands/utf8_text.hpp"
 #include "errors/location_codes.hpp"
 
 namespace loramenu {
@@ -36,9 +35,11 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
   control.install_handler(FailureHandler::ErrorPanel);
   control.step(loc::view_open);
   files.open_for_reading(1, file_name);
-  // A document written in UTF-8 is shown through the PC's cells; any other
-  // is taken to be in the PC's own code page, as the program always read it.
-  const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));
+  // A compressed document pages as the text it holds. One written in UTF-8
+  // is shown through the PC's cells, its lines read as their codes; any
+  // other is taken to be in the PC's own code page, as the program always
+  // read it.
+  files.settle_text_form(1, true);
 
   for (;;) {
     // The window is blank, with the cursor at its top: cleared on entry, and
@@ -59,7 +60,7 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
       // tabs advance. A lone LF ends a line as CR LF does, so a Linux text
       // pages sixteen lines at a time like a DOS one.
       const std::string line = files.read_page_line(1);
-      s.write_text(utf8 ? convert_utf8_text(line) : line, Ending::EndLine);
+      s.write_text(line, Ending::EndLine);
       if (n == last_line) break;
     }
     if (ended) {

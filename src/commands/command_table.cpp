@@ -44,7 +44,7 @@ void load_command_table(CommandTable& table, InputFiles& files, StepControl& ste
     files.open_for_reading(1, command_file_name);
     // Names written in UTF-8 are shown through the PC's cells. Arguments
     // stay byte for byte: they are command lines and host file names.
-    const bool utf8 = is_utf8_text(files.look_ahead(1, utf8_sample_size));
+    const bool utf8 = files.settle_text_form(1, false).utf8;
     all_read = true;
     for (int i = 0; i < slot_count; ++i) {
       steps.step(loc::load_end_test);

@@ -53,10 +53,11 @@ class FileService {
   // As many bytes as come, up to the size of `into`; 0 at the end of the data.
   virtual std::size_t read(int handle, std::span<std::uint8_t> into) = 0;
   // The bytes that the next reads will give, copied into `into` without
-  // being taken: as many as fit, fewer only where the data ends. A device
-  // or FIFO gives none, since its bytes cannot be had without taking them;
-  // so does a service that cannot look ahead, whose texts are then all
-  // taken for code page 437.
+  // being taken: as many as fit, fewer only where the data ends or where a
+  // read fails, which raises nothing here: the read that reaches that place
+  // raises the failure. A device or FIFO gives none, since its bytes cannot
+  // be had without taking them; so does a service that cannot look ahead,
+  // whose texts are then all taken for code page 437.
   virtual std::size_t peek(int handle, std::span<std::uint8_t> into) {
     static_cast<void>(handle);
     static_cast<void>(into);

@@ -8,6 +8,8 @@
 
 #include "commands/dos_lens.hpp"
 #include "commands/dos_names.hpp"
+#include "commands/gzip_stream.hpp"
+#include "commands/utf8_text.hpp"
 #include "errors/jumps.hpp"
 
 namespace loramenu {
@@ -50,6 +52,10 @@ struct InputFiles::InputFile {
   std::size_t fill = 0;
   std::size_t pos = 0;
   bool has_more = true;
+  // Where the bytes come from when they are decompressed on the way.
+  std::unique_ptr<GzipStream> gzip;
+  // Lines become the codes of their characters as they are read.
+  bool utf8 = false;
   // Bytes taken since the field or line being read began.
   std::size_t taken = 0;
   // What came before the buffer, from which a position in it is worked
@@ -148,7 +154,8 @@ int InputFiles::read_char(InputFile& file) {
   if (file.pos == file.fill) {
     file.pass_buffer();
     const std::size_t size = file.is_char_device ? 1 : disk_buffer_size;
-    const std::size_t n = service_.read(file.handle, std::span(file.buffer).first(size));
+    const std::span<std::uint8_t> into = std::span(file.buffer).first(size);
+    const std::size_t n = file.gzip ? file.gzip->read(into) : service_.read(file.handle, into);
     if (n == 0) {
       file.has_more = false;
       return end_of_data;
@@ -225,7 +232,8 @@ std::string InputFiles::look_ahead(int channel, std::size_t most) {
       // what the look fills is touched.
       const std::size_t room = most - bytes.size();
       const auto more = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-      const std::size_t got = service_.peek(file.handle, std::span(more.get(), room));
+      const std::span<std::uint8_t> into(more.get(), room);
+      const std::size_t got = file.gzip ? file.gzip->peek(into) : service_.peek(file.handle, into);
       bytes.append(more.get(), more.get() + got);
     }
     bytes.resize(std::min({bytes.size(), most, bytes.find(static_cast<char>(ctrl_z))}));
@@ -233,6 +241,28 @@ std::string InputFiles::look_ahead(int channel, std::size_t most) {
   } catch (const std::bad_alloc&) {
     raise_failure(err::out_of_memory);
   }
+}
+
+TextForm InputFiles::settle_text_form(int channel, bool decompress) {
+  InputFile& file = channel_file(channel);
+  TextForm form;
+  if (file.source != Source::Disk || file.is_char_device) return form;
+  if (decompress && file.pos == file.fill && file.offset_of_buffer == 0) {
+    std::uint8_t start[2];
+    const std::size_t got = service_.peek(file.handle, start);
+    const std::string_view bytes(reinterpret_cast<const char*>(start), got);
+    if (starts_gzip_stream(bytes)) {
+      try {
+        file.gzip = std::make_unique<GzipStream>(service_, file.handle);
+      } catch (const std::bad_alloc&) {
+        raise_failure(err::out_of_memory);
+      }
+      form.compressed = true;
+    }
+  }
+  file.utf8 = is_utf8_text(look_ahead(channel, utf8_look_ahead));
+  form.utf8 = file.utf8;
+  return form;
 }
 
 std::string InputFiles::collect_field(InputFile& file) {
@@ -313,6 +343,24 @@ std::string InputFiles::collect_line(InputFile& file, bool lf_ends) {
 
   std::string text;
   bool after_lf = false;
+  if (file.utf8) {
+    // The limit counts the codes the characters become, one a cell.
+    Utf8Codes codes;
+    for (; c != end_of_data; c = read_char(file)) {
+      if (c == cr && !after_lf) {
+        end_line_after_cr(file);
+        break;
+      }
+      if (c == lf && lf_ends) break;
+      after_lf = c == lf;
+      if (c == nul) continue;
+      codes.add(static_cast<std::uint8_t>(c), text);
+      if (text.size() > max_text_length) raise_failure(err::illegal_function_call);
+    }
+    codes.finish(text);
+    if (text.size() > max_text_length) raise_failure(err::illegal_function_call);
+    return text;
+  }
   for (; c != end_of_data; c = read_char(file)) {
     if (c == cr && !after_lf) {
       end_line_after_cr(file);

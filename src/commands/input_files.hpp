@@ -40,6 +40,16 @@ struct TextPosition {
   friend bool operator==(const TextPosition&, const TextPosition&) = default;
 };
 
+// How the bytes of a text file become the text that its reads give.
+struct TextForm {
+  // A gzip stream, read as the text it decompresses to.
+  bool compressed = false;
+  // UTF-8: its lines are read as the codes of its characters, and their
+  // limit counts those codes, the cells they take on the screen.
+  bool utf8 = false;
+  friend bool operator==(const TextForm&, const TextForm&) = default;
+};
+
 class InputFiles {
  public:
   explicit InputFiles(FileService& service);
@@ -60,6 +70,14 @@ class InputFiles {
   // without taking them. Nothing for a device or FIFO, whose bytes cannot
   // be looked at before they are read.
   std::string look_ahead(int channel, std::size_t most);
+  // Settles how a disk file just opened is read, from a look at its start
+  // that takes nothing and raises nothing (a read failure met on the way is
+  // the business of the read that reaches it): with `decompress`, a gzip
+  // stream is read as the text it decompresses to; a text whose first
+  // 64 KiB are UTF-8 and hold a character beyond ASCII has its lines read
+  // as the codes of its characters (fields stay bytes). A device or FIFO,
+  // and the keyboard, are read as they come.
+  TextForm settle_text_form(int channel, bool decompress);
   // Every channel is released even when the system refuses to close one;
   // the first refusal is raised afterwards.
   void close_all_files();

@@ -1,9 +1,12 @@
 #include "commands/utf8_text.hpp"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "commands/best_fit.hpp"
 #include "console/cp437.hpp"
 #include "console/utf8_char.hpp"
 
@@ -40,27 +43,46 @@ const std::vector<GlyphCode>& glyph_codes() {
   return table;
 }
 
-std::uint8_t code_of(char32_t ch) {
+// Appends the cells of one character: its own, its best fit or the stand-in.
+void append_codes(char32_t ch, std::string& codes) {
+  // A byte order mark has nothing to show; editors put one at the start
+  // of a file.
+  if (ch == U'\uFEFF') return;
   const std::vector<GlyphCode>& table = glyph_codes();
   const auto at = std::lower_bound(table.begin(), table.end(), GlyphCode{ch, 0});
-  if (at != table.end() && at->first == ch) return at->second;
-  return utf8_stand_in;
+  if (at != table.end() && at->first == ch) {
+    codes += static_cast<char>(at->second);
+  } else if (const std::optional<std::string_view> fit = best_fit(ch)) {
+    codes += *fit;
+  } else {
+    codes += static_cast<char>(utf8_stand_in);
+  }
+}
+
+bool only_ascii(const char* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return (word & 0x8080808080808080u) == 0;
 }
 
 }  // namespace
 
 bool is_utf8_text(std::string_view data) {
-  const bool cut_short = data.size() >= utf8_sample_size;
-  const std::string_view sample = data.substr(0, utf8_sample_size);
+  const std::size_t sample = std::min(data.size(), utf8_sample_size);
   bool multi_byte = false;
-  for (std::size_t at = 0; at < sample.size();) {
-    const Utf8Char ch = decode_utf8_char(sample.substr(at));
-    if (ch.status == Utf8Status::Invalid) return false;
-    // Only the end of the sample can cut a character. Cut at the 64 KiB
-    // mark, it goes on in the rest of the file; cut at the file's end, it
-    // is broken.
-    if (ch.status == Utf8Status::Cut) return cut_short;
-    multi_byte = multi_byte || ch.length > 1;
+  std::size_t at = 0;
+  while (at < sample) {
+    // Most documents are mostly ASCII: eight bytes at a time.
+    while (at + 8 <= sample && only_ascii(data.data() + at)) at += 8;
+    if (at == sample) break;
+    if (static_cast<unsigned char>(data[at]) < 0x80) {
+      ++at;
+      continue;
+    }
+    // A character that starts in the sample may end in the bytes after it.
+    const Utf8Char ch = decode_utf8_char(data.substr(at));
+    if (ch.status != Utf8Status::Valid) return false;
+    multi_byte = true;
     at += ch.length;
   }
   return multi_byte;
@@ -69,20 +91,60 @@ bool is_utf8_text(std::string_view data) {
 std::string convert_utf8_text(std::string_view text) {
   std::string codes;
   codes.reserve(text.size());
-  for (std::size_t at = 0; at < text.size();) {
-    const Utf8Char ch = decode_utf8_char(text.substr(at));
-    at += ch.length;
-    if (ch.status != Utf8Status::Valid) {
-      codes += static_cast<char>(utf8_stand_in);
-    } else if (ch.code < 0x80) {
-      codes += static_cast<char>(ch.code);
-    } else if (ch.code != U'\uFEFF') {
-      // A byte order mark has nothing to show; editors put one at the start
-      // of a file.
-      codes += static_cast<char>(code_of(ch.code));
+  Utf8Codes converter;
+  for (const char c : text) converter.add(static_cast<std::uint8_t>(c), codes);
+  converter.finish(codes);
+  return codes;
+}
+
+void Utf8Codes::finish(std::string& codes) {
+  if (have_ != 0) codes += static_cast<char>(utf8_stand_in);
+  have_ = 0;
+}
+
+void Utf8Codes::add_beyond_ascii(std::uint8_t byte, std::string& codes) {
+  if (have_ != 0) {
+    const bool fits = have_ == 1 ? byte >= low_ && byte <= high_ : (byte & 0xC0) == 0x80;
+    if (fits) {
+      code_ = (code_ << 6) | (byte & 0x3F);
+      if (++have_ == need_) {
+        have_ = 0;
+        append_codes(code_, codes);
+      }
+      return;
+    }
+    // The good start of a broken character is one stand-in; the byte that
+    // broke it starts afresh.
+    codes += static_cast<char>(utf8_stand_in);
+    have_ = 0;
+    if (byte < 0x80) {
+      codes += static_cast<char>(byte);
+      return;
     }
   }
-  return codes;
+  // The lead byte gives the length and the range the second byte must lie
+  // in, which rules out overlong forms, surrogates and anything past
+  // U+10FFFF, as decode_utf8_char does.
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    need_ = 2;
+    code_ = byte & 0x1F;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    need_ = 3;
+    code_ = byte & 0x0F;
+    if (byte == 0xE0) low_ = 0xA0;
+    if (byte == 0xED) high_ = 0x9F;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    need_ = 4;
+    code_ = byte & 0x07;
+    if (byte == 0xF0) low_ = 0x90;
+    if (byte == 0xF4) high_ = 0x8F;
+  } else {
+    codes += static_cast<char>(utf8_stand_in);
+    return;
+  }
+  have_ = 1;
 }
 
 }  // namespace loramenu

@@ -162,7 +162,7 @@ Walk walk_command_file(InputFiles& files) {
   Walk walk;
   try {
     files.open_for_reading(1, command_file_name);
-    walk.utf8_names = is_utf8_text(files.look_ahead(1, utf8_sample_size));
+    walk.utf8_names = files.settle_text_form(1, false).utf8;
     for (;;) {
       const TextPosition start = files.position(1);
       walk.error_at = start;
@@ -312,6 +312,8 @@ struct Reach {
   // Another host file of that folder whose name is the one written but for
   // letter case, which the name therefore does not open.
   std::optional<std::string> passed_over;
+  // A gzip stream, paged as the text it holds.
+  bool compressed = false;
 };
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
@@ -397,7 +399,10 @@ Reach reach_document(InputFiles& files, WatchedFiles& watched, const std::string
     files.open_for_reading(1, name);
     reach.host_path = watched.last_opened;
     // A device or FIFO may wait for data that never comes; a file is read.
-    if (!watched.last_was_device) files.at_end_of_file(1);
+    if (!watched.last_was_device) {
+      reach.compressed = files.settle_text_form(1, true).compressed;
+      files.at_end_of_file(1);
+    }
   } catch (const Failure& failure) {
     reach.error = failure.number;
   }
@@ -683,7 +688,8 @@ std::string Checker::slot_line(int slot) {
   if (is_document_kind(entry.kind)) {
     const Reach& reach = document(entry.argument);
     if (reach.error != 0) return line + "fails with " + error_words(reach.error);
-    return line + "pages through " + visible_bytes(reach.host_path.value_or(entry.argument), utf8);
+    return line + "pages through " + visible_bytes(reach.host_path.value_or(entry.argument), utf8) +
+           (reach.compressed ? ", compressed" : "");
   }
   return line + std::string(notice);
 }

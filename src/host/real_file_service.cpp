@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "commands/utf8_text.hpp"
 #include "errors/jumps.hpp"
 
 namespace loramenu::host {
@@ -26,6 +27,9 @@ namespace {
 // Regular files are read this much at a time, whatever the file input asks
 // for: a long file costs few system calls.
 constexpr std::size_t block_size = 64 * 1024;
+// The block holds a little more, so that the look ahead that decides
+// whether a text is UTF-8 sees the character that ends its sample whole.
+constexpr std::size_t block_room = std::max(block_size, utf8_look_ahead);
 
 // How long a wait for a device or FIFO sleeps between two looks at whether
 // the program is to end.
@@ -249,7 +253,7 @@ OpenedFile RealFileService::adopt(Descriptor descriptor) {
     // short file costs a page of memory, not the whole block.
     if (S_ISREG(st.st_mode))
       handle.block = spare_block_ ? std::move(spare_block_)
-                                  : std::make_unique_for_overwrite<std::uint8_t[]>(block_size);
+                                  : std::make_unique_for_overwrite<std::uint8_t[]>(block_room);
     handles_[fd] = std::move(handle);
   } catch (const std::bad_alloc&) {
     if (handle.terminal) tcsetattr(fd, TCSANOW, &handle.saved);
@@ -296,6 +300,8 @@ std::size_t RealFileService::read(int handle, std::span<std::uint8_t> into) {
   Handle& file = handle_of(handle);
   if (!file.block) return read_system(handle, into, file.char_device);
   if (file.block_pos == file.block_fill) {
+    // A failure that a look ahead met is this read's, now that it is here.
+    if (file.failed) raise_failure(*file.failed);
     file.block_pos = 0;
     file.block_fill =
         file.ended ? 0 : read_system(handle, std::span(file.block.get(), block_size), false);
@@ -310,7 +316,7 @@ std::size_t RealFileService::peek(int handle, std::span<std::uint8_t> into) {
   if (hooks_.each_read) hooks_.each_read();
   Handle& file = handle_of(handle);
   if (!file.block) return 0;
-  const std::size_t want = std::min(into.size(), block_size);
+  const std::size_t want = std::min(into.size(), block_room);
   if (file.block_fill - file.block_pos < want && file.block_pos > 0) {
     // What is left moves to the front, so that the block can take the rest.
     std::memmove(file.block.get(), file.block.get() + file.block_pos,
@@ -318,12 +324,19 @@ std::size_t RealFileService::peek(int handle, std::span<std::uint8_t> into) {
     file.block_fill -= file.block_pos;
     file.block_pos = 0;
   }
-  // A read may give less than asked without the file having ended.
-  while (file.block_fill < want && !file.ended) {
-    const std::size_t n = read_system(
-        handle, std::span(file.block.get() + file.block_fill, block_size - file.block_fill), false);
-    file.block_fill += n;
-    file.ended = n == 0;
+  // A read may give less than asked without the file having ended. One
+  // that fails ends the look where it failed: the failure belongs to the
+  // read that reaches those bytes, not to whoever looked.
+  while (file.block_fill < want && !file.ended && !file.failed) {
+    try {
+      const std::size_t n = read_system(
+          handle, std::span(file.block.get() + file.block_fill, block_room - file.block_fill),
+          false);
+      file.block_fill += n;
+      file.ended = n == 0;
+    } catch (const Failure& failure) {
+      file.failed = failure.number;
+    }
   }
   const std::size_t n = std::min(want, file.block_fill - file.block_pos);
   std::memcpy(into.data(), file.block.get() + file.block_pos, n);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,8 @@ class RealFileService final : public FileService {
   std::optional<OpenedFile> open_if_there(const std::string& path) override;
   std::size_t read(int handle, std::span<std::uint8_t> into) override;
   // A regular file looks ahead through its block: as far as a block holds.
+  // A read failure met on the way ends the look; the read that reaches it
+  // raises it.
   std::size_t peek(int handle, std::span<std::uint8_t> into) override;
   void close(int handle) override;
   // A device or FIFO read that must wait asks each_read every few
@@ -63,6 +66,8 @@ class RealFileService final : public FileService {
     std::size_t block_pos = 0;
     // The system has said the file ends after what the block holds.
     bool ended = false;
+    // Or a look ahead has met a read that failed after what the block holds.
+    std::optional<ErrorNumber> failed;
   };
 
   Handle& handle_of(int handle);

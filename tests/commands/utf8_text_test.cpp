@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "commands/best_fit.hpp"
 #include "console/cp437.hpp"
 #include "console/text_screen.hpp"
 #include "console/utf8_char.hpp"
@@ -110,22 +111,34 @@ TEST(Utf8Text, Utf8TextIsTakenForIt) {
   EXPECT_FALSE(is_utf8_text("Caf\xc3\xa9 \xc0\xae"));
 }
 
-TEST(Utf8Text, OnlyTheFirst64KiBDecide) {
+TEST(Utf8Text, OnlyTheFirst64KiBDecideAndACutCharacterIsSeenWhole) {
   const std::string ascii(utf8_sample_size - 1, 'a');
   const std::string e = "\xc3\xa9";
 
-  // A character cut by the 64 KiB mark counts, whatever follows it, and
-  // whether or not the caller gave more than the sample.
+  // A character that the 64 KiB mark cuts is decided by the bytes after
+  // the mark, which the caller gives: whole, it is UTF-8; broken, or cut
+  // by the end of the data, it is not.
   EXPECT_TRUE(is_utf8_text(ascii + e + "more"));
-  EXPECT_TRUE(is_utf8_text(ascii + e.substr(0, 1)));
   EXPECT_TRUE(is_utf8_text(std::string(utf8_sample_size - 2, 'a') + "\xe2\x95\x90"));
-  // Cut by the end of a shorter file, it is broken.
+  EXPECT_TRUE(is_utf8_text(std::string(utf8_sample_size - 1, 'a') + "\xf0\x9f\x98\x80"));
+  EXPECT_FALSE(is_utf8_text(ascii + e.substr(0, 1)));
+  // A code page 437 text whose last byte of the sample is a lead byte.
+  EXPECT_FALSE(is_utf8_text(ascii + "\xc9\xcd\xcd\xbb"));
+  EXPECT_FALSE(is_utf8_text(std::string(utf8_sample_size - 2, 'a') + "\xe2\x95x"));
   EXPECT_FALSE(is_utf8_text(std::string(100, 'a') + e.substr(0, 1)));
   EXPECT_FALSE(is_utf8_text(e + std::string(100, 'a') + "\xe2\x95"));
 
-  // What lies beyond does not count, good or bad.
+  // What starts beyond does not count, good or bad.
   EXPECT_FALSE(is_utf8_text(ascii + "a" + e));
   EXPECT_TRUE(is_utf8_text(e + ascii + "\xff\xfe"));
+  // Eight bytes at a time, and every place of a character among them.
+  for (std::size_t at = 0; at < 24; ++at) {
+    std::string text(24, 'x');
+    text.insert(at, e);
+    EXPECT_TRUE(is_utf8_text(text)) << at;
+    text[at + 1] = 'x';
+    EXPECT_FALSE(is_utf8_text(text)) << at;
+  }
 }
 
 TEST(Utf8Text, CharactersBecomeTheirCodes) {
@@ -141,9 +154,13 @@ TEST(Utf8Text, CharactersBecomeTheirCodes) {
        "\x82",
        "\x01\x03\x08\x13\x14\x1a\x1b\x7f"},
       // Those of the codes it acts on do not: a bullet must not ring the
-      // bell, a note must not end the line.
+      // bell (it is the small bullet instead), a note must not end the line.
       {"\xe2\x80\xa2 \xe2\x97\x8b \xe2\x97\x99 \xe2\x99\xaa \xe2\x96\xb2",
-       "\xfe \xfe \xfe \xfe \xfe"},
+       "\xf9 \xfe \xfe \xfe \xfe"},
+      // The nearest cells where there are obvious ones.
+      {"speci\xe2\x80\x90" "fied \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x80\x94 wait\xe2\x80\xa6",
+       "speci-fied \"quoted\" - wait..."},
+      {"hy\xc2\xadphen \xef\xac\x81ne", "hyphen fine"},
       // No cell: one stand-in a character, however long its encoding.
       {"\xe2\x82\xac 5, \xe4\xb8\xad, \xf0\x9f\x98\x80!", "\xfe 5, \xfe, \xfe!"},
       {"\xef\xbf\xbd", "\xfe"},
@@ -171,6 +188,8 @@ TEST(Utf8Text, EveryGlyphComesBackAsItsCodeOrTheStandIn) {
     const auto back = static_cast<std::uint8_t>(codes[0]);
     if (code == 0 || code == 255) {
       EXPECT_EQ(back, ' ') << code;  // drawn as a plain blank
+    } else if (code == 7) {
+      EXPECT_EQ(back, 249) << code;  // the bullet, as the small bullet
     } else if (back != code) {
       EXPECT_EQ(back, utf8_stand_in) << code;
       EXPECT_LT(code, 32) << code;
@@ -189,6 +208,51 @@ TEST(Utf8Text, EveryGlyphComesBackAsItsCodeOrTheStandIn) {
 TEST(Utf8Text, TheSampleManualInUtf8ShowsAsItself) {
   const std::string manual = sample_manual();
   EXPECT_EQ(convert_utf8_text(as_utf8(manual)), manual);
+}
+
+// The fits, family by family, as a reader expects them; and none of them
+// is a character that has a cell of its own, or gives a code that the
+// console acts on.
+TEST(Utf8Text, BestFitsForCharactersThePcLacks) {
+  const std::pair<std::u32string, std::string> families[] = {
+      // Hyphens and dashes, the minus sign among them.
+      {U"\u2010\u2011\u2012\u2013\u2014\u2015\u2043\u2212\uFE58\uFE63\uFF0D", "-"},
+      // Quotes, single and double, and the primes that stand for them.
+      {U"\u2018\u2019\u201A\u201B\u2032\u02BC", "'"},
+      {U"\u201C\u201D\u201E\u201F\u2033", "\""},
+      {U"\u2026", "..."},
+      {U"\u2025", ".."},
+      // Bullets, as the small bullet.
+      {U"\u2022\u2023\u25CF\u25E6\u204C\u204D", "\xF9"},
+      // Spaces of every width, the narrow no-break one too.
+      {U"\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009\u200A\u202F\u205F\u3000",
+       " "},
+      // Marks that take no room: dropped.
+      {U"\u00AD\u200B\u200C\u200D\u200E\u200F\u2060\uFEFF", ""},
+  };
+  for (const auto& [characters, codes] : families)
+    for (const char32_t ch : characters) {
+      EXPECT_EQ(best_fit(ch), std::optional<std::string_view>(codes)) << std::hex << static_cast<std::uint32_t>(ch);
+    }
+  const std::pair<char32_t, std::string> ligatures[] = {
+      {U'\uFB00', "ff"}, {U'\uFB01', "fi"}, {U'\uFB02', "fl"}, {U'\uFB03', "ffi"},
+      {U'\uFB04', "ffl"}, {U'\uFB05', "st"}, {U'\uFB06', "st"}, {U'\u0152', "OE"},
+      {U'\u0153', "oe"}, {U'\u0132', "IJ"}, {U'\u0133', "ij"},
+  };
+  for (const auto& [ch, codes] : ligatures) EXPECT_EQ(best_fit(ch), codes) << std::hex << static_cast<std::uint32_t>(ch);
+  // Nothing fits: the stand-in.
+  for (const char32_t ch : {U'\u20AC', U'\u4E2D', U'\U0001F600', U'\u0301', U'\u25CB'})
+    EXPECT_EQ(best_fit(ch), std::nullopt) << std::hex << static_cast<std::uint32_t>(ch);
+
+  for (char32_t ch = 0x80; ch < 0x30000; ++ch) {
+    const std::optional<std::string_view> fit = best_fit(ch);
+    if (!fit) continue;
+    EXPECT_FALSE(cp437_from_unicode(ch).has_value()) << std::hex << static_cast<std::uint32_t>(ch) << " has a cell";
+    for (const char c : *fit) {
+      const auto code = static_cast<std::uint8_t>(c);
+      EXPECT_TRUE(code >= 0x20 && code != 0x7F) << std::hex << static_cast<std::uint32_t>(ch);
+    }
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "errors/jumps.hpp"
 #include "support/fake_file_service.hpp"
+#include "support/gzip.hpp"
 
 namespace loramenu {
 namespace {
@@ -437,6 +438,18 @@ TEST(CommandFileCheck, ANameThatOpensAnotherFileThanTheOneItNames) {
                 "opens docs/README.DOC, not docs/readme.doc, whose name it is but for letter "
                 "case: write the name exactly as the folder has it to open that one",
                 "2 warnings"}));
+}
+
+TEST(CommandFileCheck, ACompressedDocumentIsSaidToBeOne) {
+  Check check;
+  check.files.add_file(command_file, "News,NEWS.GZ,2\r\nBroken,BROKEN.GZ,2\r\nPlain,PLAIN.TXT,3\r\n");
+  check.files.add_file("C:\\news.gz", testing::gzip("news\r\n"));
+  check.files.add_file("C:\\broken.gz", "\x1f\x8b not deflate at all");
+  check.files.add_file("C:\\plain.txt", "\x1f plain");
+  const std::vector<std::string> lines = check.lines();
+  EXPECT_EQ(lines[1], "slot 0  News             kind 2   pages through news.gz, compressed");
+  EXPECT_EQ(lines[2], "slot 1  Broken           kind 2   fails with error 57, Device I/O error");
+  EXPECT_EQ(lines[3], "slot 2  Plain            kind 3   pages through plain.txt");
 }
 
 }  // namespace

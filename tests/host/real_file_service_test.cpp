@@ -18,6 +18,7 @@
 
 #include "commands/dos_lens.hpp"
 #include "commands/input_files.hpp"
+#include "commands/utf8_text.hpp"
 #include "support/failures.hpp"
 
 namespace loramenu::host {
@@ -398,11 +399,13 @@ TEST_F(Lens, LookingAheadThroughTheBlockTakesNothing) {
     return text;
   };
 
-  // As far as a block holds, from wherever the reads have got to.
+  // As far as a block holds, and the few bytes more that let a character
+  // cut by a look ahead of 64 KiB be seen whole, from wherever the reads
+  // have got to.
   const OpenedFile big = open_dos_path(service, "C:\\BIG.TXT");
   EXPECT_EQ(peek(big.handle, 65536), data.substr(0, 65536));
   EXPECT_EQ(read(big.handle, 1000), data.substr(0, 1000));
-  EXPECT_EQ(peek(big.handle, 100000), data.substr(1000, 65536));
+  EXPECT_EQ(peek(big.handle, 100000), data.substr(1000, utf8_look_ahead));
   EXPECT_EQ(read(big.handle, data.size()), data.substr(1000));
   EXPECT_EQ(peek(big.handle, 10), "");
   service.close(big.handle);

@@ -22,6 +22,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 case "$(field Depends)" in "libc6 (>= "*) ;; *) fail "Depends: $(field Depends)" ;; esac
+# Compressed documents are read through the system's zlib.
+case "$(field Depends)" in *zlib1g*) ;; *) fail "Depends without zlib1g: $(field Depends)" ;; esac
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 
 files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $NF }' | sort)

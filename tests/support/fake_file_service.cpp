@@ -102,6 +102,12 @@ std::size_t FakeFileService::peek(int handle, std::span<std::uint8_t> into) {
   const Open& o = open_.at(handle);
   const auto it = entries_.find(o.path);
   if (it == entries_.end() || it->second.char_device) return 0;
+  // As the real one: a read that would fail ends the look, raising nothing.
+  const Entry& e = it->second;
+  if (e.read_error) {
+    if (o.position >= e.read_error_after) return 0;
+    into = into.first(std::min(into.size(), e.read_error_after - o.position));
+  }
   return copy_out(handle, into);
 }
 
