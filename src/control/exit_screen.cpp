@@ -4,7 +4,7 @@
 
 namespace loramenu {
 
-void show_exit_screen(StepControl& steps, TextScreen& s, InputFiles& files) {
+ProgramEnd show_exit_screen(StepControl& steps, TextScreen& s, InputFiles& files) {
   steps.step(loc::exit_close);
   s.set_colours(7, 0);
   files.close_all_files();
@@ -22,7 +22,7 @@ void show_exit_screen(StepControl& steps, TextScreen& s, InputFiles& files) {
   s.write_text(exit_notice_line, Ending::EndLine);
   steps.step(loc::exit_end);
   s.set_colours(7, 0);
-  throw ProgramEnd{0, true};
+  return ProgramEnd{0, true};
 }
 
 }  // namespace loramenu

@@ -1,5 +1,6 @@
 // The exit screen: one blue bar across the top row, the rest cleared, and
-// the end of the program with exit code 0.
+// the end of the program with exit code 0, which it returns for the restart
+// loop to give to main.
 #pragma once
 
 #include <string_view>
@@ -10,7 +11,7 @@
 
 namespace loramenu {
 
-[[noreturn]] void show_exit_screen(StepControl& steps, TextScreen& screen, InputFiles& files);
+ProgramEnd show_exit_screen(StepControl& steps, TextScreen& screen, InputFiles& files);
 
 // The maker's notice on the exit bar, 59 characters.
 inline constexpr std::string_view exit_notice_line =

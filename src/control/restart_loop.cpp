@@ -16,28 +16,30 @@ namespace loramenu {
 
 namespace {
 
-// Where the program goes on: a restart point, or the slot state of the slot
-// an arrow event was delivered to.
+// Where the program goes on: a restart point, the slot state of the slot an
+// arrow event was delivered to, or the end that the exit screen made.
 struct Next {
   RestartPoint point;
   int slot = 0;  // SlotState: the slot to highlight
+  std::optional<ProgramEnd> end = std::nullopt;
 };
 
 // RETURN on a slot: the exit and about slots are fixed; the others act by
 // their kind.
-RestartPoint act_on_slot(Program& program, int slot) {
+Next act_on_slot(Program& program, int slot) {
   TextScreen& s = program.screen();
-  if (slot == exit_slot) show_exit_screen(program, s, program.files());
-  if (slot == about_slot) return show_about_panel(program, s);
+  if (slot == exit_slot)
+    return {RestartPoint::ProgramStart, 0, show_exit_screen(program, s, program.files())};
+  if (slot == about_slot) return {show_about_panel(program, s)};
   program.continue_step(loc::menu_dispatch);
   const MenuState& menu = program.menu();
   const std::string& kind = menu.kind;
   if (is_command_kind(kind))
-    return run_command_entry(program, program.console(), program.processes(), menu.argument);
+    return {run_command_entry(program, program.console(), program.processes(), menu.argument)};
   if (is_document_kind(kind))
-    return view_text_file(program, s, program.files(), program.state().viewer_used,
-                          kind == "2" ? documentation_title : listing_title, menu.argument);
-  return show_unrecognised_kind_notice(program, s);
+    return {view_text_file(program, s, program.files(), program.state().viewer_used,
+                           kind == "2" ? documentation_title : listing_title, menu.argument)};
+  return {show_unrecognised_kind_notice(program, s)};
 }
 
 Next run_from(Program& program, Next next) {
@@ -80,7 +82,7 @@ Next run_from(Program& program, Next next) {
   // A delivery comes back here rather than call the slot state itself, so
   // that any number of them in a row takes no more room than one.
   if (choice.by == MenuChoice::By::Arrow) return {RestartPoint::SlotState, choice.slot};
-  return {act_on_slot(program, choice.slot)};
+  return act_on_slot(program, choice.slot);
 }
 
 Next hand_over(Program& program, const Failure& f) {
@@ -118,6 +120,10 @@ ProgramEnd run_restart_loop(Program& program) {
         failed = f;
       }
       if (failed) next = hand_over(program, *failed);
+      if (next.end) {
+        program.close_files_on_way_out();
+        return *next.end;
+      }
     }
   } catch (const ProgramEnd& end) {
     program.close_files_on_way_out();
