@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "console/keyboard.hpp"
 #include "control/command_file_check.hpp"
@@ -16,6 +17,7 @@
 #include "host/locale.hpp"
 #include "host/real_check_host.hpp"
 #include "host/real_file_service.hpp"
+#include "host/real_printer.hpp"
 #include "host/real_system.hpp"
 #include "host/real_terminal.hpp"
 #include "host/signals.hpp"
@@ -38,6 +40,13 @@ int main(int argc, char** argv) {
   for (const pollfd& p : standard)
     if (p.revents & POLLNVAL) ::open("/dev/null", O_RDWR);
 
+  // A printer named by a relative path is where the user was, not in the
+  // folder the menu runs in.
+  std::string started_in;
+  if (char* here = ::getcwd(nullptr, 0)) {
+    started_in = here;
+    std::free(here);
+  }
   const host::StartDirectory start = host::enter_start_directory(command_line.directory);
   if (!start.problem.empty()) {
     std::fprintf(stderr, "loramenu: %s\n", start.problem.c_str());
@@ -73,10 +82,16 @@ int main(int argc, char** argv) {
   host::RealSystem system(terminal, reader);
   host::RealFileService files(start.path);
 
+  host::RealPrinter printer(
+      host::printer_target(std::getenv("LORAMENU_PRINTER"), started_in),
+      [&reader](int fd, int timeout_ms) { return reader.wait_writable(fd, timeout_ms); });
+
   terminal.take_over();
   reader.start();
-  Program program(Host{terminal, keyboard, files, system, system, system});
-  program.console().set_encoding(utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit);
+  Program program(Host{terminal, keyboard, files, system, system, system, &printer});
+  const GlyphEncoding glyphs = utf8 ? GlyphEncoding::Utf8 : GlyphEncoding::SevenBit;
+  program.console().set_encoding(glyphs);
+  program.echo().set_encoding(glyphs);
   program.console().set_colour_depth(
       host::colour_unwanted(std::getenv("TERM"), std::getenv("NO_COLOR")) ? ColourDepth::Monochrome
       : host::colorterm_has_rgb(std::getenv("COLORTERM"))                 ? ColourDepth::Rgb24

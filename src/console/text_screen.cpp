@@ -107,6 +107,7 @@ void TextScreen::line_advance() {
     scroll_window();
   else
     ++row_;
+  if (writes_) writes_->line_ended();
 }
 
 std::string TextScreen::row_text(int row) const {
@@ -162,6 +163,7 @@ void TextScreen::put_printable(std::uint8_t code) {
   if (col_ > cols) line_advance();
   cells_[row_ - 1][col_ - 1] = Cell{code, attr_};
   ++col_;
+  if (writes_) writes_->glyph_written(row_, col_ - 1, code);
 }
 
 void TextScreen::scroll_window() {

@@ -33,6 +33,16 @@ class BeepListener {
   virtual void beep() = 0;
 };
 
+// Told of every glyph a write puts on the screen and of every line end, as
+// they happen: the printer echo follows the texts written, not the cells.
+// It may throw, once the cell is written: the write stops there.
+class WriteListener {
+ public:
+  virtual ~WriteListener() = default;
+  virtual void glyph_written(int row, int col, std::uint8_t code) = 0;
+  virtual void line_ended() = 0;
+};
+
 class TextScreen {
  public:
   static constexpr int rows = 25;
@@ -76,6 +86,8 @@ class TextScreen {
   void place_cursor(int row, int col);
 
   void set_beep_listener(BeepListener* listener) { listener_ = listener; }
+  // None by default; only the printer echo listens.
+  void set_write_listener(WriteListener* listener) { writes_ = listener; }
 
   // The text of a row, one byte a cell, for tests and tools.
   std::string row_text(int row) const;
@@ -101,6 +113,7 @@ class TextScreen {
   int bottom_ = 24;
   bool fkey_line_ = false;
   BeepListener* listener_ = nullptr;
+  WriteListener* writes_ = nullptr;
 };
 
 // Writing a text at (row, col): put the cursor there, then write it, ending

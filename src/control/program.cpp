@@ -10,11 +10,22 @@ Program::Program(const Host& host)
       system_(host.system),
       processes_(host.processes),
       jobs_(host.jobs),
-      files_(host.files) {
+      files_(host.files),
+      echo_(console_.screen(), host.printer, [this] {
+        // A printer's failure goes to the error panel as one of its own,
+        // never to the load's fallback nor to the fatal report.
+        return state_.failure.handler == FailureHandler::ErrorPanel && !state_.failure.handling;
+      }) {
   // A read of a device that keeps sending, or of one that stays silent, is
   // no excuse to ignore a request to end; and what was drawn before a wait
   // for a silent writer is on the terminal while it lasts.
   host.files.set_read_hooks({[this] { check_termination(); }, [this] { console_.present(); }});
+  // So does a printer that takes its bytes slowly.
+  if (host.printer != nullptr)
+    host.printer->set_wait_hook([this] {
+      check_termination();
+      console_.present();
+    });
 }
 
 // Also from inside a read: the files are closed on the way out, by the
@@ -25,6 +36,7 @@ void Program::check_termination() {
 }
 
 void Program::close_files_on_way_out() {
+  echo_.end_on_way_out();
   // The program is ending, and a file that the system will not close
   // cleanly (EIO from a network or FUSE file system) has nothing left to
   // spoil: the way out goes on as it would have.
@@ -37,6 +49,7 @@ void Program::close_files_on_way_out() {
 void Program::step(LocationCode code) {
   current_step_ = code;
   check_termination();
+  echo_.at_step_boundary();
   // Trapping is off here: every way out of the menu turns it off first. An
   // event made ready all the same would wait for the menu's boundary.
   keyboard_.arrows.collect_latches();
@@ -45,6 +58,7 @@ void Program::step(LocationCode code) {
 std::optional<int> Program::menu_step(LocationCode code) {
   current_step_ = code;
   check_termination();
+  echo_.at_step_boundary();
   return keyboard_.arrows.step_boundary(state_.failure.handling);
 }
 

@@ -12,7 +12,9 @@
 #include "commands/input_files.hpp"
 #include "console/console.hpp"
 #include "console/keyboard.hpp"
+#include "console/printer.hpp"
 #include "console/terminal_output.hpp"
+#include "control/echo_control.hpp"
 #include "control/job_control.hpp"
 #include "control/system.hpp"
 #include "menu/menu_state.hpp"
@@ -27,6 +29,9 @@ struct Host {
   System& system;
   ProcessStart& processes;
   JobControl& jobs;
+  // The printer the screen's echo goes to; none, and the echo finds no
+  // printer to be had.
+  Printer* printer = nullptr;
 };
 
 class Program final : public ProgramControl {
@@ -59,8 +64,9 @@ class Program final : public ProgramControl {
 
   // Ends the program with the report of a failure that no handler may take.
   [[noreturn]] void fatal_report(ErrorNumber number, LocationCode location);
-  // Every file closed on a way out of the program; a refusal to close is
-  // dropped, since it must not turn the way out into another.
+  // Every file closed on a way out of the program, and the printer's job
+  // sent as it is; a refusal to close is dropped, since it must not turn
+  // the way out into another.
   void close_files_on_way_out();
 
   Console& console() { return console_; }
@@ -70,6 +76,7 @@ class Program final : public ProgramControl {
   ProcessStart& processes() { return processes_; }
   ProgramState& state() { return state_; }
   MenuState& menu() { return menu_; }
+  EchoControl& echo() { return echo_; }
 
  private:
   // A request to end the program, or a stop, that a signal has made.
@@ -90,6 +97,7 @@ class Program final : public ProgramControl {
   InputFiles files_;
   ProgramState state_;
   MenuState menu_;
+  EchoControl echo_;
   LocationCode current_step_ = 0;
 };
 

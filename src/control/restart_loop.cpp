@@ -34,8 +34,12 @@ Next act_on_slot(Program& program, int slot) {
   program.continue_step(loc::menu_dispatch);
   const MenuState& menu = program.menu();
   const std::string& kind = menu.kind;
-  if (is_command_kind(kind))
+  if (is_command_kind(kind)) {
+    // What the command writes is not the program's to print: the echo's
+    // job is sent before it runs.
+    program.echo().switch_off();
     return {run_command_entry(program, program.console(), program.processes(), menu.argument)};
+  }
   if (is_document_kind(kind))
     return {view_text_file(program, s, program.files(), program.state().viewer_used,
                            kind == "2" ? documentation_title : listing_title, menu.argument)};

@@ -101,7 +101,12 @@ void KeyReader::handle_signal(int signo) {
       terminal_.note_resize();
       keyboard_.news.wake();
       break;
-    default: break;  // SIGCHLD: the wait for the command looks again
+    case SIGCHLD:
+      // The wait for a command looks again by itself; a program that sleeps
+      // wakes, since a print command that ended early is a failure for it.
+      if (child_ == 0) keyboard_.news.wake();
+      break;
+    default: break;
   }
 }
 
@@ -154,10 +159,22 @@ void KeyReader::look() {
 
 void KeyReader::wait(int timeout_ms) { poll_once(timeout_ms); }
 
-void KeyReader::poll_once(int timeout_ms) {
-  pollfd fds[3];
+bool KeyReader::wait_writable(int fd, int timeout_ms) {
+  if (fd < 0) {
+    poll_once(timeout_ms);
+    return false;
+  }
+  pollfd out{fd, POLLOUT, 0};
+  poll_once(timeout_ms, &out);
+  // A reader gone or a device in error takes nothing, but the write that
+  // follows says why.
+  return out.revents != 0;
+}
+
+void KeyReader::poll_once(int timeout_ms, pollfd* extra) {
+  pollfd fds[4];
   nfds_t count = 0;
-  constexpr nfds_t none = 3;
+  constexpr nfds_t none = 4;
   nfds_t signal_slot = none, terminal_slot = none, input_slot = none;
   if (signal_fd_ >= 0) {
     signal_slot = count;
@@ -175,6 +192,12 @@ void KeyReader::poll_once(int timeout_ms) {
   if (!paused_ && input_fd_ >= 0 && !input_done_ && keyboard_.keys.input_wanted()) {
     input_slot = count;
     fds[count++] = {input_fd_, POLLIN, 0};
+  }
+  nfds_t extra_slot = none;
+  if (extra != nullptr) {
+    extra_slot = count;
+    fds[count++] = {extra->fd, extra->events, 0};
+    extra->revents = 0;
   }
   // A lone ESC is told from the start of a sequence by the silence after
   // it. While the keyboard is full the rest of a sequence waits unread in
@@ -194,6 +217,7 @@ void KeyReader::poll_once(int timeout_ms) {
   const int ready = ::poll(fds, count, timeout_ms);
   looked_ = Clock::now();
   if (ready < 0) return;  // a signal came: the next look sees it
+  if (extra_slot != none) extra->revents = fds[extra_slot].revents;
   if (ready == 0) {
     if (silent_long_enough) keyboard_.arrows.keys_read(decoder_.flush(), true);
     return;

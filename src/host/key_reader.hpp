@@ -9,6 +9,7 @@
 // command; it still sees the terminal go away.
 #pragma once
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -46,6 +47,9 @@ class KeyReader {
   // One wait of the poll, until something comes or timeout_ms pass (-1:
   // no end). While paused, only signals and the terminal's end wake it.
   void wait(int timeout_ms = -1);
+  // The same wait, also until fd takes bytes (the printer); true when it
+  // will. With fd -1 it is a wait alone.
+  bool wait_writable(int fd, int timeout_ms);
 
   // The signal that asked the program to end, or 0.
   int termination_signal() const { return termination_; }
@@ -64,7 +68,8 @@ class KeyReader {
  private:
   using Clock = std::chrono::steady_clock;
 
-  void poll_once(int timeout_ms);
+  // extra: one more descriptor to watch, whose revents the poll fills in.
+  void poll_once(int timeout_ms, pollfd* extra = nullptr);
   void see_to_signals();
   void handle_signal(int signo);
   void terminate(int signo);
