@@ -31,7 +31,7 @@ void ArrowEvents::accept(KeyText key) {
   if (const auto arrow = trapped_arrow(key)) {
     // Taken out of the key stream at once, whatever the program is doing.
     events_[index(*arrow)].latch = true;
-  } else {
+  } else if (system_ == nullptr || !system_->take(key)) {
     keys_.push(std::move(key));
   }
 }

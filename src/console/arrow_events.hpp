@@ -15,6 +15,7 @@
 
 #include "console/key_buffer.hpp"
 #include "console/key_text.hpp"
+#include "console/system_keys.hpp"
 
 namespace loramenu {
 
@@ -23,7 +24,10 @@ enum class Trapping { Off, On, Suspended };
 
 class ArrowEvents {
  public:
-  explicit ArrowEvents(KeyBuffer& keys) : keys_(keys) {}
+  // system: the pause key and the echo's switch, seen in the same order
+  // as every other key; none, and they are ordinary keys.
+  explicit ArrowEvents(KeyBuffer& keys, SystemKeys* system = nullptr)
+      : keys_(keys), system_(system) {}
   ArrowEvents(const ArrowEvents&) = delete;
   ArrowEvents& operator=(const ArrowEvents&) = delete;
 
@@ -73,6 +77,7 @@ class ArrowEvents {
   void dequeue(ArrowEvent event);
 
   KeyBuffer& keys_;
+  SystemKeys* system_;
   std::array<Event, 2> events_{};
   std::deque<ArrowEvent> ready_;
   // A trapped arrow of the current read has latched since the program last

@@ -1,7 +1,8 @@
-// The keyboard as the program sees it, in its three jobs: the buffer of
+// The keyboard as the program sees it, in its four jobs: the buffer of
 // typed keys (key_buffer), the arrow events with their trapping and the
-// pacing of bundled presses (arrow_events), and the news that wakes a
-// sleeping program (wake_news). The key reader (host/) feeds all three, one
+// pacing of bundled presses (arrow_events), the pause key and the printer
+// echo's switch (system_keys), and the news that wakes a sleeping program
+// (wake_news). The key reader (host/) feeds them, one
 // read at a time, at every step and in every wait; decoding terminal bytes
 // into keys is the key decoder's job. All of it runs on the program's one
 // thread.
@@ -19,8 +20,9 @@ struct Keyboard {
   Keyboard& operator=(const Keyboard&) = delete;
 
   KeyBuffer keys;
-  ArrowEvents arrows{keys};
-  WakeNews news{keys, arrows};
+  SystemKeys system;
+  ArrowEvents arrows{keys, &system};
+  WakeNews news{keys, arrows, &system};
 };
 
 }  // namespace loramenu

@@ -12,6 +12,7 @@
 
 #include "console/arrow_events.hpp"
 #include "console/key_buffer.hpp"
+#include "console/system_keys.hpp"
 
 namespace loramenu {
 
@@ -27,7 +28,10 @@ enum class Wake {
 
 class WakeNews {
  public:
-  WakeNews(KeyBuffer& keys, ArrowEvents& arrows) : keys_(keys), arrows_(arrows) {}
+  // system: while it holds a pause, waiting keys and latched arrows wake
+  // no one (they wait for the pause to end), and its end does.
+  WakeNews(KeyBuffer& keys, ArrowEvents& arrows, SystemKeys* system = nullptr)
+      : keys_(keys), arrows_(arrows), system_(system) {}
   WakeNews(const WakeNews&) = delete;
   WakeNews& operator=(const WakeNews&) = delete;
 
@@ -69,6 +73,7 @@ class WakeNews {
 
   KeyBuffer& keys_;
   ArrowEvents& arrows_;
+  SystemKeys* system_;
   bool break_request_ = false;
   // Wake-ups not yet seen by the program: a new break, a resize, a signal.
   bool break_news_ = false;

@@ -50,6 +50,7 @@ void Program::step(LocationCode code) {
   current_step_ = code;
   check_termination();
   echo_.at_step_boundary();
+  see_to_system_keys();
   // Trapping is off here: every way out of the menu turns it off first. An
   // event made ready all the same would wait for the menu's boundary.
   keyboard_.arrows.collect_latches();
@@ -59,7 +60,20 @@ std::optional<int> Program::menu_step(LocationCode code) {
   current_step_ = code;
   check_termination();
   echo_.at_step_boundary();
+  see_to_system_keys();
   return keyboard_.arrows.step_boundary(state_.failure.handling);
+}
+
+void Program::see_to_system_keys() {
+  SystemKeys& keys = keyboard_.system;
+  if (keys.take_switch()) echo_.switch_echo();
+  if (!keys.paused()) return;
+  // Until the next key, which the keyboard swallows; arrows pressed
+  // meanwhile latch, and are seen to once it is over. The sleep wakes for
+  // a signal or a resize as any other.
+  while (keys.paused()) wait();
+  // Switched while the program was paused.
+  if (keys.take_switch()) echo_.switch_echo();
 }
 
 void Program::end_of_input() {
@@ -133,8 +147,11 @@ bool Program::key_waiting() {
 KeyText Program::wait_key(CursorShape shape) {
   KeyBuffer& keys = keyboard_.keys;
   for (;;) {
+    // A line entry that waits pauses and switches the echo at once. A
+    // printer that fails then is a failure of the entry's step.
+    console_.set_cursor_shape(CursorShape::Hidden);
+    see_to_system_keys();
     if (keys.key_waiting()) {
-      console_.set_cursor_shape(CursorShape::Hidden);
       if (std::optional<KeyText> key = keys.take_key()) return *key;
     }
     if (keyboard_.news.break_requested()) act_on_break();

@@ -81,6 +81,8 @@ class Program final : public ProgramControl {
  private:
   // A request to end the program, or a stop, that a signal has made.
   void check_termination();
+  // The printer echo switched, and the pause, when their keys were pressed.
+  void see_to_system_keys();
   // Redirected input has ended where a poll or a one-key read wanted more.
   [[noreturn]] void end_of_input();
   // Any key at all from the terminal, also while input is redirected.
