@@ -169,7 +169,7 @@ std::optional<int> PtySession::wait_exit(Timeout timeout) {
 std::string PtySession::dump() const {
   std::string text;
   for (int row = 1; row <= terminal_.rows(); ++row) {
-    char number[8];
+    char number[16];
     std::snprintf(number, sizeof number, "%2d|", row);
     text += number + terminal_.row_text(row) + "|\n";
   }
