@@ -3,6 +3,8 @@
 // that fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/fake_host.hpp"
 #include "support/fake_printer.hpp"
 
@@ -71,10 +73,11 @@ TEST(PrinterProgram, CtrlPInALineEntryBeepsAndSwitchesTheEchoAtOnce) {
   Printing p;
   p.fake.command_file("One,x,1\r\n");
   Program program(p.host());
-  int beeps_before = 0;
-  p.fake.up().enter().then([&] { beeps_before = program.console().beeps(); });
+  std::size_t bells_before = 0;
+  const auto bells = [&p] { return std::count(p.fake.terminal.bytes.begin(), p.fake.terminal.bytes.end(), '\a'); };
+  p.fake.up().enter().then([&] { bells_before = bells(); });
   p.fake.press(switch_key).then([&] {
-    EXPECT_EQ(program.console().beeps(), beeps_before + 1);
+    EXPECT_EQ(bells(), bells_before + 1);
     EXPECT_TRUE(program.echo().on());
   });
   p.fake.type("ok").enter();
