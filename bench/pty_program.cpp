@@ -309,9 +309,12 @@ std::string PtyProgram::snapshot() const {
       const testing::EmulatorCell cell = terminal_.cell(row, col);
       out += cell.glyph;
       out += '\0';
-      append_colour(out, cell.fg);
+      // A blank cell shows only its background: the foreground and blink
+      // a program leaves there are nothing a person sees.
+      const bool blank = cell.glyph == " ";
+      append_colour(out, blank ? testing::EmulatorColour{} : cell.fg);
       append_colour(out, cell.bg);
-      out += static_cast<char>((cell.blink ? 1 : 0) | (cell.decorated ? 2 : 0));
+      out += static_cast<char>((cell.blink && !blank ? 1 : 0) | (cell.decorated ? 2 : 0));
     }
   }
   // Where a hidden cursor stands is nothing the screen shows.
