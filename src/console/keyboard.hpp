@@ -5,7 +5,8 @@
 // (wake_news). The key reader (host/) feeds them, one
 // read at a time, at every step and in every wait; decoding terminal bytes
 // into keys is the key decoder's job. All of it runs on the program's one
-// thread.
+// thread; how it fits the steps and the deliveries is told at the restart
+// loop (control/restart_loop.hpp).
 #pragma once
 
 #include "console/arrow_events.hpp"

@@ -2,8 +2,9 @@
 // file input, and implements what the screens may ask of it
 // (ProgramControl): the step boundaries, the failure hand-over, the keys
 // that wait, and the ways out that do not go through the exit screen (the
-// break, the fatal report, a request to end). Which screen runs when is
-// the restart loop's (restart_loop); the screens themselves know only
+// break, the fatal report, a request to end, the end of redirected input).
+// Which screen runs when is the restart loop's (restart_loop), where the
+// event model is told as a whole; the screens themselves know only
 // ProgramControl.
 #pragma once
 

@@ -1,8 +1,11 @@
 // The program's flow as numbered steps, and the hooks a subsystem needs to
-// take part in it: announcing each step (a point where arrow events may be
-// delivered and where a failure gets its location code), choosing the
-// failure handler, and taking over or finishing a failure it handles itself.
-// The program in control/ implements it; tests use small fakes.
+// take part in it: announcing each step (a boundary, where arrow latches are
+// collected and from where a failure takes its location code), choosing
+// the failure handler, and taking over or finishing a failure it handles
+// itself. No event is delivered at these boundaries: trapping is off
+// everywhere but in the menu, whose own boundary delivers (menu_step, in
+// state/program_state). The program in control/ implements it; tests use
+// small fakes.
 #pragma once
 
 #include "errors/jumps.hpp"
