@@ -120,11 +120,89 @@ void close_quietly(InputFiles& files) {
   }
 }
 
+// What a field's double quotes do that its writer may not have meant.
+enum class QuoteSlip {
+  None,
+  // Text after a quoted field's closing quote: the reader begins the next
+  // field with it.
+  TextAfterClosingQuote,
+  // Text after the closing quote of a field that starts with blanks and a
+  // quote: the value ends at the quote, and the rest is dropped.
+  DroppedAfterClosingQuote,
+  // A quote inside an unquoted field, left open when a comma ends it: it
+  // quotes nothing, and the comma meant inside it ends the field.
+  QuoteInsideField,
+};
+
+struct QuoteLook {
+  QuoteSlip slip = QuoteSlip::None;
+  // Where the text in question starts, in bytes from the field's start,
+  // and that text up to the end of its field.
+  std::size_t offset = 0;
+  std::string text;
+};
+
+// As many bytes of a field as its quotes are looked at in; a quoting
+// slip lies near a field's start.
+constexpr std::size_t quote_look_size = 4096;
+
+// The field's quotes, from its bytes as the reader meets them. whole: the
+// bytes run to the end of the data.
+QuoteLook look_at_quotes(std::string_view raw, bool whole) {
+  std::size_t i = raw.find_first_not_of(' ');
+  if (i == std::string_view::npos) return {};
+  if (raw[i] == '"') {
+    const std::size_t close = raw.find('"', i + 1);
+    if (close == std::string_view::npos) return {};
+    const std::size_t next = raw.find_first_not_of(' ', close + 1);
+    if (next == std::string_view::npos || raw[next] == ',' || raw[next] == '\r') return {};
+    const std::size_t end = std::min(raw.find_first_of(",\r", next), raw.size());
+    return {QuoteSlip::TextAfterClosingQuote, next, std::string(raw.substr(next, end - next))};
+  }
+  // An unquoted field ends at a comma or a CR; a line that ends in LF
+  // alone is a problem of its own.
+  const std::size_t end = raw.find_first_of(",\r", i);
+  if (end == std::string_view::npos && !whole) return {};
+  const std::string_view text = raw.substr(i, std::min(end, raw.size()) - i);
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first != std::string_view::npos && text[first] == '"') {
+    const std::size_t close = text.find('"', first + 1);
+    if (close == std::string_view::npos) return {};
+    std::string_view rest = text.substr(close + 1);
+    const std::size_t lead = std::min(rest.find_first_not_of(" \t"), rest.size());
+    rest.remove_prefix(lead);
+    while (!rest.empty() && rest.back() == ' ') rest.remove_suffix(1);
+    if (rest.empty()) return {};
+    return {QuoteSlip::DroppedAfterClosingQuote, i + close + 1 + lead, std::string(rest)};
+  }
+  const auto quotes = std::count(text.begin(), text.end(), '"');
+  if (quotes % 2 == 1 && end != std::string_view::npos && raw[end] == ',')
+    return {QuoteSlip::QuoteInsideField, i + text.rfind('"'), std::string(text.substr(text.rfind('"')))};
+  return {};
+}
+
+// The place `bytes` further on from `from`, counted as TextPosition counts.
+TextPosition advanced(TextPosition from, std::string_view bytes) {
+  for (const char c : bytes) {
+    ++from.offset;
+    if (c == '\n') {
+      ++from.line;
+      from.column = 1;
+    } else {
+      ++from.column;
+    }
+  }
+  return from;
+}
+
 struct FieldRead {
   std::string value;
   TextPosition start;
   TextPosition end;
   std::optional<TextPosition> joined_at;
+  QuoteLook quotes;
+  // Where quotes.offset lies in the file.
+  TextPosition quotes_at;
 };
 
 struct RecordRead {
@@ -158,6 +236,20 @@ bool anything_follows(InputFiles& files) {
   return false;
 }
 
+// The field about to be read, looked at before the read: its quotes.
+void look_at_field(InputFiles& files, FieldRead& field) {
+  std::string raw;
+  try {
+    raw = files.look_ahead(1, quote_look_size);
+  } catch (const Failure&) {
+    // Bytes that cannot be looked at are left to the read to report.
+    return;
+  }
+  field.quotes = look_at_quotes(raw, raw.size() < quote_look_size);
+  if (field.quotes.slip != QuoteSlip::None)
+    field.quotes_at = advanced(field.start, std::string_view(raw).substr(0, field.quotes.offset));
+}
+
 Walk walk_command_file(InputFiles& files) {
   Walk walk;
   try {
@@ -177,6 +269,7 @@ Walk walk_command_file(InputFiles& files) {
         FieldRead field;
         field.start = files.position(1);
         walk.error_at = field.start;
+        look_at_field(files, field);
         field.value = files.read_field(1);
         field.end = files.position(1);
         field.joined_at = files.joined_lines_at(1);
@@ -425,7 +518,15 @@ struct Problem {
   std::size_t record = 0;
   std::optional<int> field;
   std::string text;
+  // The first line that ends in LF alone: what comes after it in the file
+  // follows from it, and is told under it rather than on its own.
+  bool line_ends_cause = false;
 };
+
+// How a field may be quoted, for the messages of the slips that break it.
+constexpr std::string_view quoting_rule =
+    "a field is quoted only when a double quote is its first character, and then it ends at the "
+    "next double quote";
 
 class Checker {
  public:
@@ -437,6 +538,8 @@ class Checker {
  private:
   void load();
   void check_layout(const Walk& walk);
+  void check_quotes(std::size_t index, const RecordRead& record, int field);
+  void check_short_line(std::size_t index, const RecordRead& record);
   void check_records(const Walk& walk);
   void check_record(std::size_t index, const RecordRead& record, bool utf8_names);
   void check_name(std::size_t index, const RecordRead& record, bool utf8_names);
@@ -512,25 +615,53 @@ const Reach& Checker::document(const std::string& name) {
 void Checker::check_layout(const Walk& walk) {
   const bool utf8 = options_.utf8;
   std::size_t complete = 0;
+  std::size_t joins = 0;
+  for (const RecordRead& record : walk.records)
+    joins += static_cast<std::size_t>(std::count_if(
+        record.fields.begin(), record.fields.end(), [](const FieldRead& f) { return f.joined_at; }));
+  bool cause_told = false;
+  // A quote left open by the field before: this field's odd quote closes
+  // it, and the slip is that field's.
+  bool quote_open = false;
   for (std::size_t r = 0; r < walk.records.size(); ++r) {
     const RecordRead& record = walk.records[r];
     if (record.complete()) ++complete;
     const bool all_blank = std::all_of(record.fields.begin(), record.fields.end(),
                                        [](const FieldRead& f) { return is_blank_line(f); });
+    bool slipped = false;
     for (int f = 0; f < static_cast<int>(record.fields.size()); ++f) {
       const FieldRead& field = record.fields[f];
-      if (field.joined_at)
+      if (field.joined_at && !cause_told) {
+        // Told once, with the fix: every other line of such a file goes
+        // wrong the same way, and the rest of its problems follow from it.
+        cause_told = true;
+        add_at(Severity::Error, record, r, f,
+               "line " + std::to_string(field.joined_at->line) + " ends in LF alone" +
+                   (joins > 1 ? ", as later lines do," : "") +
+                   " and only a CR ends a field, so this field runs on into the next line and "
+                   "reads " +
+                   quoted(field.value, utf8) +
+                   "; the fields after it are read out of place. Give the file CR LF line "
+                   "ends: unix2dos " +
+                   file_shown() + ", or :set ff=dos in vim before writing it");
+        problems_.back().line_ends_cause = true;
+      } else if (field.joined_at) {
         add_at(Severity::Error, record, r, f,
                "runs on past the end of line " + std::to_string(field.joined_at->line) +
-                   " and reads " + quoted(field.value, utf8) +
-                   ": that line ends in LF alone, and only a CR ends a field");
+                   " and reads " + quoted(field.value, utf8));
+      }
       // Three blank lines make an empty slot, which is harmless; fewer
       // move every field after them along.
       if (is_blank_line(field) && record.complete() && !all_blank)
         add_at(Severity::Error, record, r, f,
                "blank line " + std::to_string(field.start.line) + " is read as an empty " +
                    std::string(field_names[f]) + ", and every later field moves one place along");
+      slipped = slipped || field.quotes.slip != QuoteSlip::None || field.joined_at;
+      const bool closes_open_quote = quote_open && field.quotes.slip == QuoteSlip::QuoteInsideField;
+      quote_open = field.quotes.slip == QuoteSlip::QuoteInsideField && !closes_open_quote;
+      if (!closes_open_quote) check_quotes(r, record, f);
     }
+    if (!slipped) check_short_line(r, record);
   }
 
   if (walk.error) {
@@ -564,7 +695,8 @@ void Checker::check_layout(const Walk& walk) {
 
   if (complete == exit_slot + 1 && !walk.error)
     add_at(Severity::Error, walk.records[exit_slot], exit_slot, std::nullopt,
-           "never shown, since slot 6 is EXIT LORAMENU unless the file has eight records");
+           "never shown: slot 6 shows the seventh record only when the file has an eighth, and "
+           "is EXIT LORAMENU otherwise");
   if (complete >= slot_count) {
     add_at(Severity::Warning, walk.records[exit_slot], exit_slot, std::nullopt,
            "shown in slot 6, where RETURN leaves LORAMENU whatever its kind");
@@ -574,6 +706,60 @@ void Checker::check_layout(const Walk& walk) {
   if (walk.beyond_eighth)
     add(Severity::Error, walk.beyond_eighth, slot_count + 1, std::nullopt,
         "never read, nor anything after it: the menu reads eight records");
+}
+
+void Checker::check_quotes(std::size_t r, const RecordRead& record, int f) {
+  const bool utf8 = options_.utf8;
+  const FieldRead& field = record.fields[f];
+  const std::string& text = field.quotes.text;
+  switch (field.quotes.slip) {
+    case QuoteSlip::None: return;
+    case QuoteSlip::TextAfterClosingQuote:
+      add(Severity::Error, field.quotes_at, r + 1, f,
+          quoted(text, utf8) +
+              " after the closing quote is read as the next field, and every later field "
+              "moves one place along: " +
+              std::string(quoting_rule) +
+              "; put the whole field in double quotes, or none of it");
+      return;
+    case QuoteSlip::DroppedAfterClosingQuote:
+      add(Severity::Warning, field.quotes_at, r + 1, f,
+          quoted(text, utf8) + " after the closing quote is dropped: " + std::string(quoting_rule) +
+              ", and what follows it up to the comma is left out");
+      return;
+    case QuoteSlip::QuoteInsideField:
+      add(Severity::Warning, field.quotes_at, r + 1, f,
+          "the double quote here quotes nothing, and the comma after it ends the field at " +
+              quoted(field.value, utf8) + ": " + std::string(quoting_rule) +
+              "; a quoted field cannot hold a double quote, so quote the whole field and use "
+              "single quotes inside it");
+      return;
+  }
+}
+
+// A line that ends before the record does: the fields it lacks are read
+// from the next line, and the record after it starts in the middle of one.
+// A record laid out over lines on purpose ends where a line does.
+void Checker::check_short_line(std::size_t r, const RecordRead& record) {
+  if (!record.complete() || record.start.column != 1) return;
+  const auto ends_a_line = [](const FieldRead& field) {
+    return field.end.column == 1 && field.end.line > field.start.line;
+  };
+  if (ends_a_line(record.fields[2])) return;
+  for (int f = 0; f < fields_per_record - 1; ++f) {
+    const FieldRead& field = record.fields[f];
+    if (is_blank_line(field)) return;
+    if (!ends_a_line(field)) continue;
+    const FieldRead& next = record.fields[f + 1];
+    const std::string held = f == 0 ? "only the name" : "only the name and the argument";
+    const std::string missing = f == 0 ? "the argument and the kind are" : "the kind is";
+    add_at(Severity::Error, record, r, std::nullopt,
+           "line " + std::to_string(record.start.line) + " holds " + held + " (" +
+               std::to_string(f + 1) + " of the 3 fields): " + missing + " read from line " +
+               std::to_string(next.start.line) + ", starting with " +
+               quoted(next.value, options_.utf8) + ", and every later field moves along");
+    return;
+  }
 }
 
 void Checker::check_records(const Walk& walk) {
@@ -715,14 +901,21 @@ CheckReport Checker::run() {
   std::stable_sort(problems_.begin(), problems_.end(), [](const Problem& a, const Problem& b) {
     return a.at.value_or(TextPosition{}).offset < b.at.value_or(TextPosition{}).offset;
   });
+  // After LF line ends, what goes wrong further on is told under them, as
+  // notes that count for nothing on their own.
+  std::optional<std::uint64_t> folded_from;
   std::size_t errors = 0;
   std::size_t warnings = 0;
   for (const Problem& problem : problems_) {
-    (problem.severity == Severity::Error ? errors : warnings)++;
-    text += file_shown();
+    const bool note = folded_from && problem.at && problem.at->offset >= *folded_from;
+    if (problem.line_ends_cause && !folded_from) folded_from = problem.at->offset;
+    if (!note) (problem.severity == Severity::Error ? errors : warnings)++;
+    text += note ? "  " + file_shown() : file_shown();
     if (problem.at)
       text += ':' + std::to_string(problem.at->line) + ':' + std::to_string(problem.at->column);
-    text += problem.severity == Severity::Error ? ": error: " : ": warning: ";
+    text += note ? ": note: "
+           : problem.severity == Severity::Error ? ": error: "
+                                                  : ": warning: ";
     if (problem.record != 0) {
       text += "record " + std::to_string(problem.record);
       if (problem.field)

@@ -161,16 +161,101 @@ TEST(CommandFileCheck, ProblemsOfCommandFiles) {
        "Manual,MANUAL.DOC,2\r\nToday,date,1\r\nGuide,INSTAL~1.TXT,3\r\nList,ls -l | sort,4",
        {"no problems"},
        0},
+      // The cause named once, with its fix; what follows from it folded
+      // under it as notes, which count for nothing.
       {"LF line ends",
        "Manual,MANUAL.DOC,2\nToday,date,1\n",
-       {"LORAMENU.CMD:1:19: error: record 1, field 3 (kind): runs on past the end of line 1 and "
-        "reads \"2Today\": that line ends in LF alone, and only a CR ends a field",
-        "LORAMENU.CMD:1:19: warning: record 1, field 3 (kind): \"2Today\" is none of the kinds 1 "
+       {"LORAMENU.CMD:1:19: error: record 1, field 3 (kind): line 1 ends in LF alone and only a "
+        "CR ends a field, so this field runs on into the next line and reads \"2Today\"; the "
+        "fields after it are read out of place. Give the file CR LF line ends: unix2dos "
+        "LORAMENU.CMD, or :set ff=dos in vim before writing it",
+        "  LORAMENU.CMD:1:19: note: record 1, field 3 (kind): \"2Today\" is none of the kinds 1 "
         "to 4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
-        "LORAMENU.CMD:2:7: error: record 2: cut short, the file ends before its kind (field 3): "
+        "  LORAMENU.CMD:2:7: note: record 2: cut short, the file ends before its kind (field 3): "
         "slot 0 reads FIX ERROR",
+        "1 error"},
+       1},
+      // A problem before the first LF is its own; every later line end is
+      // a note of the first.
+      {"LF line ends after a good line",
+       "A name wider than the box,date,1\r\nManual,MANUAL.DOC,2\nToday,date,1\nList,ls,1\n",
+       {"LORAMENU.CMD:1:1: warning: record 1, field 1 (name): the name is 25 characters wide and "
+        "the menu box 15: it runs on past the box",
+        "LORAMENU.CMD:2:19: error: record 2, field 3 (kind): line 2 ends in LF alone, as later "
+        "lines do, and only a CR ends a field, so this field runs on into the next line and "
+        "reads \"2Today\"; the fields after it are read out of place. Give the file CR LF line "
+        "ends: unix2dos LORAMENU.CMD, or :set ff=dos in vim before writing it",
+        "  LORAMENU.CMD:2:19: note: record 2, field 3 (kind): \"2Today\" is none of the kinds 1 "
+        "to 4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "  LORAMENU.CMD:3:12: note: record 3, field 2 (argument): runs on past the end of line 3 "
+        "and reads \"1List\"",
+        "  LORAMENU.CMD:4:6: note: record 3, field 3 (kind): \"ls\" is none of the kinds 1 to 4: "
+        "RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "  LORAMENU.CMD:4:9: note: record 4: cut short, the file ends before its argument (field "
+        "2): slot 0 reads FIX ERROR",
+        "1 error, 1 warning"},
+       1},
+      // Said at the line that is short, not as the next record's problem.
+      {"a line with two fields",
+       "Manual,MANUAL.DOC,2\r\nToday,date\r\nList,ls,1\r\nFiles,ls,1\r\n",
+       {"LORAMENU.CMD:2:1: error: record 2: line 2 holds only the name and the argument (2 of "
+        "the 3 fields): the kind is read from line 3, starting with \"List\", and every later "
+        "field moves along",
+        "LORAMENU.CMD:3:1: warning: record 2, field 3 (kind): \"List\" is none of the kinds 1 to "
+        "4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:4:1: warning: record 3, field 3 (kind): \"Files\" is none of the kinds 1 "
+        "to 4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:4:7: error: record 4: cut short, the file ends before its kind (field 3): "
+        "slot 0 reads FIX ERROR",
+        "2 errors, 2 warnings"},
+       1},
+      {"a line with one field",
+       "Manual\r\nToday,date,1\r\n",
+       {"LORAMENU.CMD:1:1: error: record 1: line 1 holds only the name (1 of the 3 fields): the "
+        "argument and the kind are read from line 2, starting with \"Today\", and every later "
+        "field moves along",
+        "LORAMENU.CMD:2:7: warning: record 1, field 3 (kind): \"date\" is none of the kinds 1 to "
+        "4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:2:12: error: record 2: cut short, the file ends before its argument (field "
+        "2): slot 0 reads FIX ERROR",
         "2 errors, 1 warning"},
        1},
+      // A record laid out over lines, each field ending one, is read as
+      // written.
+      {"a record over three lines", "Today\r\ndate\r\n1\r\n", {"no problems"}, 0},
+      // Quotes that do not do what they seem to: each cites the rule.
+      {"text after the closing quote",
+       "\"Manual\" v2,MANUAL.DOC,2\r\n",
+       {"LORAMENU.CMD:1:10: error: record 1, field 1 (name): \"v2\" after the closing quote is "
+        "read as the next field, and every later field moves one place along: a field is quoted "
+        "only when a double quote is its first character, and then it ends at the next double "
+        "quote; put the whole field in double quotes, or none of it",
+        "LORAMENU.CMD:1:13: warning: record 1, field 3 (kind): \"MANUAL.DOC\" is none of the "
+        "kinds 1 to 4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:1:24: error: record 2: cut short, the file ends before its argument (field "
+        "2): slot 0 reads FIX ERROR",
+        "2 errors, 1 warning"},
+       1},
+      {"a quote in the middle",
+       "Say \"hi\",echo \"a, b\",1\r\n",
+       {"LORAMENU.CMD:1:15: warning: record 1, field 2 (argument): the double quote here quotes "
+        "nothing, and the comma after it ends the field at \"echo \"a\": a field is quoted only "
+        "when a double quote is its first character, and then it ends at the next double quote; "
+        "a quoted field cannot hold a double quote, so quote the whole field and use single "
+        "quotes inside it",
+        "LORAMENU.CMD:1:18: warning: record 1, field 3 (kind): \"b\"\" is none of the kinds 1 to "
+        "4: RETURN shows the COMMAND FUNCTION PROBLEM notice",
+        "LORAMENU.CMD:1:22: error: record 2: cut short, the file ends before its argument (field "
+        "2): slot 0 reads FIX ERROR",
+        "1 error, 2 warnings"},
+       1},
+      {"quoted after a tab, with more after the quote",
+       "\t\"Manual\" v2,MANUAL.DOC,2\r\n",
+       {"LORAMENU.CMD:1:11: warning: record 1, field 1 (name): \"v2\" after the closing quote is "
+        "dropped: a field is quoted only when a double quote is its first character, and then "
+        "it ends at the next double quote, and what follows it up to the comma is left out",
+        "1 warning"},
+       0},
       {"cut short",
        "Manual,MANUAL.DOC,2\r\nToday,date\r\n",
        {"LORAMENU.CMD:2:1: error: record 2: cut short, the file ends before its kind (field 3): "
@@ -204,8 +289,8 @@ TEST(CommandFileCheck, ProblemsOfCommandFiles) {
       {"an empty slot", "Manual,MANUAL.DOC,2\r\n\r\n\r\n\r\nToday,date,1\r\n", {"no problems"}, 0},
       {"seven records",
        records(7),
-       {"LORAMENU.CMD:7:1: error: record 7: never shown, since slot 6 is EXIT LORAMENU unless "
-        "the file has eight records",
+       {"LORAMENU.CMD:7:1: error: record 7: never shown: slot 6 shows the seventh record only "
+        "when the file has an eighth, and is EXIT LORAMENU otherwise",
         "1 error"},
        1},
       {"eight records",

@@ -1,6 +1,6 @@
 #!/bin/sh
-# loramenu --check against the two reports that the README shows: the
-# sample collection and a folder with problems. Each README example is a
+# loramenu --check against the reports that the README shows: the sample
+# collection, a folder with problems and one with LF line ends. Each README example is a
 # fenced block after a "<!-- check report: NAME -->" line, the command
 # first and then its output, which must be exactly what the binary prints.
 # The check must not take the terminal: without one it says nothing on
@@ -50,6 +50,12 @@ printf 'Installation guide,installation-guide.txt,2\r\nPlay the game,./game,1\r\
 : >"$tmp/mine/installation-guide.txt"
 : >"$tmp/mine/readme.txt"
 compare mine "$tmp" 1
+
+mkdir "$tmp/lf"
+printf 'Read the manual,MANUAL.DOC,2\nList the files,FILES.LST,3\nToday,date,1\n' >"$tmp/lf/LORAMENU.CMD"
+: >"$tmp/lf/MANUAL.DOC"
+: >"$tmp/lf/FILES.LST"
+compare lf "$tmp" 1
 
 [ "$failures" -eq 0 ] && echo "check reports: as the README shows them"
 exit "$failures"
