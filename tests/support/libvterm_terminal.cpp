@@ -224,4 +224,21 @@ int LibvtermTerminal::cursor_col() const {
   return pos.col + 1;
 }
 
+EmulatorCell LibvtermTerminal::pen() const {
+  const VTermState* state = vterm_obtain_state(vt_);
+  auto attr = [state](VTermAttr which) {
+    VTermValue value{};
+    vterm_state_get_penattr(state, which, &value);
+    return value;
+  };
+  EmulatorCell out;
+  out.fg = colour_of(attr(VTERM_ATTR_FOREGROUND).color);
+  out.bg = colour_of(attr(VTERM_ATTR_BACKGROUND).color);
+  out.blink = attr(VTERM_ATTR_BLINK).boolean != 0;
+  out.decorated = attr(VTERM_ATTR_BOLD).boolean != 0 || attr(VTERM_ATTR_UNDERLINE).number != 0 ||
+                  attr(VTERM_ATTR_ITALIC).boolean != 0 || attr(VTERM_ATTR_REVERSE).boolean != 0 ||
+                  attr(VTERM_ATTR_STRIKE).boolean != 0 || attr(VTERM_ATTR_FONT).number != 0;
+  return out;
+}
+
 }  // namespace loramenu::testing

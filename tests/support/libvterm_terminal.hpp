@@ -69,6 +69,9 @@ class LibvtermTerminal {
   std::string row_text(int row) const;  // UTF-8
   int cursor_row() const;
   int cursor_col() const;
+  // The colours and attributes the next glyph is written in, as a cell
+  // with no glyph.
+  EmulatorCell pen() const;
   bool cursor_visible() const { return cursor_visible_; }
   EmulatorCursorShape cursor_shape() const { return cursor_shape_; }
   bool cursor_blinking() const { return cursor_blink_; }
