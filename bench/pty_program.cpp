@@ -234,6 +234,7 @@ PtyProgram::Flooded PtyProgram::flood(std::string_view bytes, std::chrono::milli
 
 void PtyProgram::feed(std::string_view bytes) {
   terminal_.feed(bytes);
+  history_ += bytes;
   // The cursor key mode (DECCKM): the later of a set and a reset wins. The
   // last few bytes are kept for a sequence that comes in two pieces.
   const std::string seen = tail_ + std::string(bytes);

@@ -96,6 +96,9 @@ class PtyProgram {
   std::string snapshot() const;
   std::string dump() const;  // the rows' text, for a failure message
   const testing::LibvtermTerminal& terminal() const { return terminal_; }
+  // Every byte the screen has been fed since the start, for a terminal to
+  // be brought to any moment of it again.
+  const std::string& history() const { return history_; }
 
   // Waits for the process to end and reaps it; false when it has not by then.
   bool wait_exit(std::chrono::milliseconds limit);
@@ -112,6 +115,7 @@ class PtyProgram {
   bool ended_ = false;  // the terminal's other side has closed
   bool cursor_keys_application_ = false;
   std::string tail_;  // the last bytes fed, for a mode sequence cut in two
+  std::string history_;
   testing::LibvtermTerminal terminal_;
 };
 

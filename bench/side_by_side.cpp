@@ -38,6 +38,7 @@
 #include "e2e/driver/process_runner.hpp"
 #include "e2e/driver/test_files.hpp"
 #include "pty_program.hpp"
+#include "support/byte_floor.hpp"
 
 extern char** environ;
 
@@ -55,8 +56,10 @@ constexpr int start_runs = 15;
 constexpr int key_presses = 100;
 constexpr int cpu_press_blocks = 10;
 constexpr int cpu_presses_per_block = 200;  // Down and Up in turn
+constexpr int human_presses = 50;
+constexpr auto human_gap = 300ms;
 constexpr int true_runs = 30;
-constexpr int pages = 100;
+constexpr int pages = 300;
 constexpr int syscall_runs = 3;
 constexpr int arrow_batches = 20;
 constexpr int arrows_per_batch = 5000;
@@ -217,30 +220,61 @@ std::vector<std::string> environment_for(const std::string& term) {
 
 // ---------------------------------------------------------------------------
 // The C floor: LORAMENU's first frame, captured this run, in one write from
-// a program that does nothing else.
+// a program that does nothing else; then for each key read, the bytes
+// LORAMENU wrote for it, in one write: a Down after the frame, an Up, and
+// then a Down and an Up after an Up for ever after, as the bench presses
+// them.
 
-std::string c_floor_source(const std::string& frame) {
-  std::string source =
-      "#include <unistd.h>\n"
-      "static const unsigned char frame[] = {";
+std::string c_array(const std::string& name, const std::string& bytes) {
+  std::string source = "static const unsigned char " + name + "[] = {";
   char byte[8];
-  for (std::size_t i = 0; i < frame.size(); ++i) {
-    std::snprintf(byte, sizeof byte, "%s%u", i % 24 == 0 ? "\n" : "",
-                  static_cast<unsigned char>(frame[i]));
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(byte, sizeof byte, "%s%u,", i % 24 == 0 ? "\n" : "",
+                  static_cast<unsigned char>(bytes[i]));
     source += byte;
-    source += ',';
   }
+  return source + "};\n";
+}
+
+std::string c_floor_source(const std::string& frame, const std::vector<std::string>& replies) {
+  if (replies.size() != 4) fail("the C floor needs four replies to keys");
+  std::string source =
+      "#include <termios.h>\n"
+      "#include <unistd.h>\n" +
+      c_array("frame", frame);
+  for (std::size_t i = 0; i < replies.size(); ++i)
+    source += c_array("reply" + std::to_string(i), replies[i]);
   source +=
-      "};\n"
+      "static const unsigned char *const reply[] = {reply0, reply1, reply2, reply3};\n"
+      "static const unsigned long size[] = {sizeof reply0, sizeof reply1, sizeof reply2,\n"
+      "                                     sizeof reply3};\n"
       "int main(void) {\n"
+      "  struct termios t;\n"
+      "  unsigned long n;\n"
+      "  char key[64];\n"
+      // Raw, as LORAMENU makes it: keys one at a time, no echo, and the
+      // bytes out as they are.
+      "  if (tcgetattr(0, &t) == 0) {\n"
+      "    t.c_iflag &= ~(tcflag_t)(ICRNL | IXON);\n"
+      "    t.c_oflag &= ~(tcflag_t)OPOST;\n"
+      "    t.c_lflag &= ~(tcflag_t)(ICANON | ECHO | ISIG | IEXTEN);\n"
+      "    t.c_cc[VMIN] = 1;\n"
+      "    t.c_cc[VTIME] = 0;\n"
+      "    tcsetattr(0, TCSANOW, &t);\n"
+      "  }\n"
       "  if (write(1, frame, sizeof frame) != (ssize_t)sizeof frame) return 1;\n"
-      "  for (;;) pause();\n"
+      "  for (n = 0;; ++n) {\n"
+      "    const unsigned long i = n < 4 ? n : 2 + n % 2;\n"
+      "    if (read(0, key, sizeof key) <= 0) return 0;\n"
+      "    if (write(1, reply[i], size[i]) != (ssize_t)size[i]) return 1;\n"
+      "  }\n"
       "}\n";
   return source;
 }
 
-fs::path build_c_floor(const TempDir& dir, const std::string& frame) {
-  const fs::path source = dir.write_file("floor.c", c_floor_source(frame));
+fs::path build_c_floor(const TempDir& dir, const std::string& frame,
+                       const std::vector<std::string>& replies) {
+  const fs::path source = dir.write_file("floor.c", c_floor_source(frame, replies));
   const fs::path binary = dir.path() / "c_floor";
   const testing::ProcessResult built = testing::run_process(
       {LORAMENU_C_COMPILER, "-O2", "-o", binary.string(), source.string()}, 60s);
@@ -366,85 +400,32 @@ ByteKinds kinds_of(std::string_view bytes) {
 }
 
 // ---------------------------------------------------------------------------
-// The least a change of screen needs
+// The floor: the fewest bytes found that draw the same cells (byte_floor),
+// each proven by replaying it into libvterm after what came before.
 
-using Cells = std::vector<std::vector<testing::EmulatorCell>>;
-
-Cells cells_of(const testing::LibvtermTerminal& terminal) {
-  Cells cells(static_cast<std::size_t>(terminal.rows()));
-  for (int r = 1; r <= terminal.rows(); ++r)
-    for (int c = 1; c <= terminal.cols(); ++c)
-      cells[static_cast<std::size_t>(r - 1)].push_back(terminal.cell(r, c));
-  return cells;
+std::string proven_floor(std::string_view history, std::string_view reply,
+                         testing::FloorOptions options = {}) {
+  const std::string whole = std::string(history) + std::string(reply);
+  const testing::TerminalAfter after = testing::terminal_after(whole);
+  // Before the first frame nothing about the terminal is known.
+  const testing::TerminalBefore before =
+      history.empty() ? testing::TerminalBefore{} : testing::terminal_before(history);
+  const std::string floor = testing::floor_bytes(before, after, options);
+  const std::string wrong = testing::replay_difference(history, floor, after);
+  if (!wrong.empty())
+    fail("the floor does not draw what LORAMENU drew: " + wrong + "\n  " +
+         testing::readable_bytes(floor, 400));
+  return floor;
 }
 
-// Bytes of the shortest cursor position sequence to a cell.
-std::size_t cursor_move_bytes(std::size_t row, std::size_t col) {
-  return 3 + std::to_string(row).size() + (col == 1 ? 0 : 1 + std::to_string(col).size());
-}
-
-struct Pen {
-  testing::EmulatorColour fg, bg;
-  bool blink = false, decorated = false;
-  bool operator==(const Pen&) const = default;
+struct Floors {
+  std::size_t frame = 0, frame_rep = 0;
+  // The first Down after the first frame, and a Down after an Up, as the
+  // timed presses are; LORAMENU's bytes for the first.
+  std::size_t down_first = 0, down = 0, ours_down_first = 0;
+  std::vector<double> page, page_rep;  // for each page paged
+  std::string down_bytes;              // the floor's own Down, to show
 };
-
-Pen pen_of(const testing::EmulatorCell& cell) {
-  return {cell.fg, cell.bg, cell.blink, cell.decorated};
-}
-
-// 30-37 or 39, 90-97; 40-47 or 49, 100-107; 38;5;N and 48;5;N beyond.
-std::size_t sgr_part_bytes(const testing::EmulatorColour& colour, bool background) {
-  if (colour.kind != testing::EmulatorColour::Kind::Indexed || colour.index < 8) return 2;
-  if (colour.index < 16) return background ? 3 : 2;
-  return 5 + std::to_string(colour.index).size();
-}
-
-// One SGR sequence from one pen to another, naming only what changes.
-std::size_t sgr_bytes(const Pen& from, const Pen& to) {
-  std::vector<std::size_t> parts;
-  if (!(from.fg == to.fg)) parts.push_back(sgr_part_bytes(to.fg, false));
-  if (!(from.bg == to.bg)) parts.push_back(sgr_part_bytes(to.bg, true));
-  if (from.blink != to.blink) parts.push_back(to.blink ? 1 : 2);
-  if (from.decorated != to.decorated) parts.push_back(to.decorated ? 1 : 2);
-  std::size_t bytes = 3 + (parts.empty() ? 0 : parts.size() - 1);
-  for (std::size_t part : parts) bytes += part;
-  return bytes;
-}
-
-// A cell must be rewritten when what it shows changes: its glyph, its
-// background, or the foreground of a glyph that has ink.
-bool shows_differently(const testing::EmulatorCell& a, const testing::EmulatorCell& b) {
-  if (a.glyph != b.glyph || !(a.bg == b.bg) || a.decorated != b.decorated) return true;
-  if (a.glyph == " ") return false;
-  return !(a.fg == b.fg) || a.blink != b.blink;
-}
-
-// For each row that changes: one cursor move to its first changed cell, then
-// every cell up to its last changed one, with a colour change wherever the
-// colours differ from the cell written before. The terminal is taken to be
-// in the colours of the first cell already; no cursor show or hide.
-std::size_t least_bytes(const Cells& before, const Cells& after) {
-  std::size_t bytes = 0;
-  std::optional<Pen> pen;
-  for (std::size_t r = 0; r < after.size(); ++r) {
-    std::optional<std::size_t> first, last;
-    for (std::size_t c = 0; c < after[r].size(); ++c) {
-      if (!shows_differently(before[r][c], after[r][c])) continue;
-      if (!first) first = c;
-      last = c;
-    }
-    if (!first) continue;
-    bytes += cursor_move_bytes(r + 1, *first + 1);
-    for (std::size_t c = *first; c <= *last; ++c) {
-      const Pen wanted = pen_of(after[r][c]);
-      if (pen && !(*pen == wanted)) bytes += sgr_bytes(*pen, wanted);
-      pen = wanted;
-      bytes += after[r][c].glyph.size();
-    }
-  }
-  return bytes;
-}
 
 // ---------------------------------------------------------------------------
 // The programs
@@ -472,13 +453,16 @@ struct Menu {
   Launch launch;
   bool keys = true;            // the C floor takes none
   std::string menu, moved;     // the settled screens: at start and after one Down
-  std::size_t least_down = 0;  // the least bytes that can draw that Down
   std::string first_frame;     // bytes of the warm-up's first frame
   std::string down_reply;      // bytes of one Down
+  Floors floors;               // LORAMENU's alone
+  // LORAMENU's replies to Down and Up after the frame, then after an Up.
+  std::vector<std::string> key_replies;
   std::vector<double> start_ms, start_bytes, down_first_ms, down_shown_ms, down_bytes;
   std::vector<double> start_calls;
   std::map<std::string, long> calls_by_name;
   std::optional<double> cpu_us_per_key;
+  std::vector<double> human_cpu_us;  // each press, 0.3 s apart
   std::optional<double> idle_s;
   std::optional<double> peak_kib;
   std::unique_ptr<PtyProgram> live;  // the last run, left in its menu
@@ -492,19 +476,33 @@ Menu make_menu(const std::string& column, const std::string& peer, Launch launch
   return m;
 }
 
-// The warm-up run: the screens that the timed runs wait for.
+// The warm-up run: the screens that the timed runs wait for; for LORAMENU,
+// also the floors of its first frame and of a Down.
 void learn_menu(Menu& m) {
   PtyProgram run(m.launch);
   m.first_frame = run.settle(run.release(), start_quiet).all_bytes();
   m.menu = run.snapshot();
   if (!m.keys) return;
-  const Cells before = cells_of(run.terminal());
-  run.settle(run.send(Key::Down), key_quiet);
+  const std::string down = run.settle(run.send(Key::Down), key_quiet).all_bytes();
   m.moved = run.snapshot();
   if (m.moved == m.menu) fail(m.column + ": Down changed nothing on\n" + run.dump());
-  m.least_down = least_bytes(before, cells_of(run.terminal()));
-  run.settle(run.send(Key::Up), key_quiet);
+  const std::string up = run.settle(run.send(Key::Up), key_quiet).all_bytes();
   if (run.snapshot() != m.menu) fail(m.column + ": Up does not undo Down\n" + run.dump());
+  if (m.column != "LORAMENU") return;
+  const std::string after_up = run.history();
+  const std::string again = run.settle(run.send(Key::Down), key_quiet).all_bytes();
+  if (run.snapshot() != m.moved) fail(m.column + ": a second Down shows otherwise");
+  const std::string up_again = run.settle(run.send(Key::Up), key_quiet).all_bytes();
+  if (run.snapshot() != m.menu) fail(m.column + ": a second Up shows otherwise");
+  m.key_replies = {down, up, again, up_again};
+  progress("the floors of LORAMENU's first frame and Down");
+  m.floors.frame = proven_floor("", m.first_frame).size();
+  m.floors.frame_rep = proven_floor("", m.first_frame, {.repeat = true}).size();
+  m.floors.ours_down_first = down.size();
+  m.down_reply = again;
+  m.floors.down_first = proven_floor(m.first_frame, down).size();
+  m.floors.down_bytes = proven_floor(after_up, again);
+  m.floors.down = m.floors.down_bytes.size();
 }
 
 void measure_starts(std::vector<Menu>& menus) {
@@ -549,13 +547,32 @@ double cpu_seconds(pid_t pid) {
   return static_cast<double>(stat->cpu_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// utime + stime over thousands of presses, one at a time (each sent once
-// the last has shown), divided: the kernel counts in ticks of 10 ms, too
-// coarse for one press.
+// The nanoseconds a process's threads have run, as the scheduler counts
+// them (the first field of schedstat): exact where the ticks of stat are
+// 10 ms, so that one key press can be told.
+double cpu_ns(pid_t pid) {
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  double total = 0;
+  bool any = false;
+  std::error_code error;
+  for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+    std::istringstream fields(testing::read_file(task.path() / "schedstat"));
+    double ns = 0;
+    if (fields >> ns) {
+      total += ns;
+      any = true;
+    }
+  }
+  if (!any) fail("no schedstat for process " + std::to_string(pid));
+  return total;
+}
+
+// Over thousands of presses, one at a time (each sent once the last has
+// shown), the run time counted, divided.
 void measure_cpu_per_key(std::vector<Menu*> menus) {
-  progress("CPU per key press");
+  progress("CPU per key press, back to back");
   std::vector<double> before;
-  for (Menu* m : menus) before.push_back(cpu_seconds(m->live->pid()));
+  for (Menu* m : menus) before.push_back(cpu_ns(m->live->pid()));
   for (int block = 0; block < cpu_press_blocks; ++block) {
     for (Menu* m : in_turn(menus, block)) {
       PtyProgram& run = *m->live;
@@ -571,7 +588,34 @@ void measure_cpu_per_key(std::vector<Menu*> menus) {
   }
   const int presses = cpu_press_blocks * (cpu_presses_per_block + 2);
   for (std::size_t i = 0; i < menus.size(); ++i)
-    menus[i]->cpu_us_per_key = (cpu_seconds(menus[i]->live->pid()) - before[i]) * 1e6 / presses;
+    menus[i]->cpu_us_per_key = (cpu_ns(menus[i]->live->pid()) - before[i]) / 1e3 / presses;
+}
+
+// Presses as a person makes them, 0.3 s apart, each program's in the same
+// round: what a press costs a program woken from a long sleep, its caches
+// cold. The count is read just before each press, so each difference holds
+// all a press made the program do, however long after the screen it went on.
+void measure_cpu_human_pace(std::vector<Menu*> menus) {
+  progress("CPU per key press, 0.3 s apart (" +
+           std::to_string(human_presses * human_gap.count() / 1000) + " s)");
+  std::vector<double> last(menus.size(), std::nan(""));
+  for (int round = 0; round <= human_presses; ++round) {
+    const Clock::time_point start = Clock::now();
+    for (std::size_t i = 0; i < menus.size(); ++i) {
+      const std::size_t at = (i + static_cast<std::size_t>(round)) % menus.size();
+      Menu& m = *menus[at];
+      const double now = cpu_ns(m.live->pid());
+      if (round > 0) m.human_cpu_us.push_back((now - last[at]) / 1e3);
+      last[at] = now;
+      if (round == human_presses) continue;
+      PtyProgram& run = *m.live;
+      const bool down = round % 2 == 0;
+      run.collect(
+          run.send(down ? Key::Down : Key::Up),
+          [&] { return run.snapshot() == (down ? m.moved : m.menu); }, 0ms);
+    }
+    std::this_thread::sleep_until(start + human_gap);
+  }
 }
 
 struct Pager {
@@ -582,6 +626,8 @@ struct Pager {
   Key key = Key::Space;
   std::vector<double> page_bytes, first_ms, last_ms, start_calls;
   std::string page_reply;
+  // LORAMENU's: where each page's reply lies in the history.
+  std::vector<std::pair<std::size_t, std::size_t>> page_spans;
   std::optional<double> peak_kib, idle_s;
   std::unique_ptr<PtyProgram> run;
 };
@@ -629,14 +675,29 @@ void page_in_turns(std::vector<Pager>& pagers, const std::vector<std::string>& l
   for (int page = 1; page <= pages; ++page) {
     for (Pager* p : in_turn(pointers(pagers), page)) {
       PtyProgram& run = *p->run;
+      const std::size_t from = run.history().size();
       const Reply r = run.collect(
           run.send(p->key), [&] { return page_shows(run, *p, lines, page * p->step + 1); },
           key_quiet);
+      if (p->peer.empty()) p->page_spans.push_back({from, run.history().size()});
       p->page_bytes.push_back(static_cast<double>(r.bytes()));
       p->first_ms.push_back(r.ms_to_first_byte());
       p->last_ms.push_back(r.ms_to_last_byte());
       p->page_reply = r.all_bytes();
     }
+  }
+}
+
+// The floor of each page LORAMENU paged, from the terminal as it was.
+void page_floors(Menu& ours, const Pager& viewer) {
+  progress("the floors of LORAMENU's pages");
+  const std::string& history = viewer.run->history();
+  for (const auto& [from, to] : viewer.page_spans) {
+    const std::string_view before = std::string_view(history).substr(0, from);
+    const std::string_view reply = std::string_view(history).substr(from, to - from);
+    ours.floors.page.push_back(static_cast<double>(proven_floor(before, reply).size()));
+    ours.floors.page_rep.push_back(
+        static_cast<double>(proven_floor(before, reply, {.repeat = true}).size()));
   }
 }
 
@@ -862,6 +923,49 @@ std::string first_line(const std::vector<std::string>& argv) {
 
 std::string ms_text(double ms) { return format_number(ms, ms < 1 ? 3 : 2) + " ms"; }
 
+// LORAMENU's bytes against their floors alone, in seconds: for work on the
+// renderer.
+int run_bytes(const std::string& binary) {
+  if (access(binary.c_str(), X_OK) != 0) fail("no program at " + binary);
+  const std::vector<std::string> lines = varied_lines(8000);
+  TempDir collection;
+  write_collection(collection, lines);
+  Menu ours = make_menu("LORAMENU", "",
+                        Launch{"LORAMENU", {binary}, environment_for(xterm_term), collection.path()});
+  learn_menu(ours);
+  std::vector<Pager> viewer;
+  viewer.push_back(make_pager("LORAMENU", "",
+                              Launch{"LORAMENU viewer", {binary}, environment_for(xterm_term),
+                                     collection.path()},
+                              7, 16, 16, Key::C));
+  open_pager(viewer[0], lines);
+  page_in_turns(viewer, lines);
+  page_floors(ours, viewer[0]);
+  const Floors& f = ours.floors;
+  double ours_total = 0, floor_total = 0, rep_total = 0;
+  for (double b : viewer[0].page_bytes) ours_total += b;
+  for (double b : f.page) floor_total += b;
+  for (double b : f.page_rep) rep_total += b;
+  std::printf("%-34s%10s%10s%8s%12s\n", "", "LORAMENU", "floor", "ratio", "with REP");
+  auto row = [](const char* label, double ours_bytes, double least, double rep) {
+    std::printf("%-34s%10s%10s%8s%12s\n", label, format_number(ours_bytes, 0).c_str(),
+                format_number(least, 0).c_str(), format_number(ours_bytes / least, 3).c_str(),
+                format_number(rep, 0).c_str());
+  };
+  row("first frame", static_cast<double>(ours.first_frame.size()), static_cast<double>(f.frame),
+      static_cast<double>(f.frame_rep));
+  row("Down, after an Up", static_cast<double>(ours.down_reply.size()),
+      static_cast<double>(f.down), std::nan(""));
+  row("Down, the first after the frame", static_cast<double>(f.ours_down_first),
+      static_cast<double>(f.down_first), std::nan(""));
+  const double n = static_cast<double>(f.page.size());
+  row("a page, mean", ours_total / n, floor_total / n, rep_total / n);
+  std::printf("\nThe floor's first frame:\n  %s\nIts Down:\n  %s\n",
+              testing::readable_bytes(proven_floor("", ours.first_frame)).c_str(),
+              testing::readable_bytes(f.down_bytes).c_str());
+  return 0;
+}
+
 int run_all(const std::string& binary) {
   for (const char* tool : {"dialog", "whiptail", "less"})
     if (find_program(tool).empty())
@@ -869,7 +973,7 @@ int run_all(const std::string& binary) {
            " is not installed (tools/install-deps dialog whiptail less strace)");
   if (access(binary.c_str(), X_OK) != 0) fail("no program at " + binary);
   std::cerr << "LORAMENU against a C floor, dialog, whiptail and less: a minute or two\n";
-  const std::vector<std::string> lines = varied_lines(4000);
+  const std::vector<std::string> lines = varied_lines(8000);
   TempDir collection, scratch;
   write_collection(collection, lines);
   const fs::path dir = collection.path();
@@ -882,9 +986,8 @@ int run_all(const std::string& binary) {
   menus.push_back(make_menu("LORAMENU", "", launch("LORAMENU", {binary}, xterm_term)));
   progress("warm-up runs");
   learn_menu(menus[0]);
-  const fs::path floor = build_c_floor(scratch, menus[0].first_frame);
+  const fs::path floor = build_c_floor(scratch, menus[0].first_frame, menus[0].key_replies);
   menus.push_back(make_menu("C floor", "", launch("C floor", {floor.string()}, xterm_term)));
-  menus.back().keys = false;
   for (const char* peer : {"dialog", "whiptail"}) {
     for (const std::string& term : {tmux_term, xterm_term}) {
       const std::string column = std::string(peer) + (term == tmux_term ? " t" : " x");
@@ -897,6 +1000,7 @@ int run_all(const std::string& binary) {
   measure_starts(menus);
   measure_moves(keyed(menus));
   measure_cpu_per_key(keyed(menus));
+  measure_cpu_human_pace(keyed(menus));
   Menu& ours = menus[0];
   const TrueFigures true_figures = measure_true(ours);
   for (Menu& m : menus) m.peak_kib = peak_kib(m.live->pid());
@@ -917,6 +1021,7 @@ int run_all(const std::string& binary) {
   }
   for (Pager& p : pagers) open_pager(p, lines);
   page_in_turns(pagers, lines);
+  page_floors(ours, pagers[0]);
   for (Pager& p : pagers) p.peak_kib = peak_kib(p.run->pid());
   measure_idle(menus, pagers);
 
@@ -971,7 +1076,9 @@ int run_all(const std::string& binary) {
                 series("Down, key to first byte, ms", &Menu::down_first_ms)),
       table_row(menus, "Down, key to frame shown, ms", 3,
                 series("Down, key to frame shown, ms", &Menu::down_shown_ms)),
-      table_row(menus, "CPU per key press, us", 0, single(&Menu::cpu_us_per_key)),
+      table_row(menus, "CPU per key, back to back, us", 1, single(&Menu::cpu_us_per_key)),
+      table_row(menus, "CPU per key, 0.3 s apart, us", 1,
+                series("CPU per key, 0.3 s apart, us", &Menu::human_cpu_us)),
       table_row(menus, calls_label, 0, series("start-up calls", &Menu::start_calls)),
       table_row(menus, "CPU over 5 idle s, s", 2, single(&Menu::idle_s)),
       table_row(menus, "peak memory (VmHWM), KiB, +-4", 0, single(&Menu::peak_kib)),
@@ -1012,6 +1119,47 @@ int run_all(const std::string& binary) {
       "\nThe viewer on varied text (%d pages; LORAMENU and less -z16 page 16 lines, less 24)\n",
       pages);
   print_table(pager_columns, 0, pager_rows);
+
+  // Bytes against the floor.
+  const Floors& floors = ours.floors;
+  const double ours_frame_bytes = figure_of(ours.start_bytes).value;
+  const double ours_down_median = figure_of(ours.down_bytes).value;
+  double ours_page_total = 0, floor_page_total = 0, floor_rep_total = 0;
+  for (double b : pagers[0].page_bytes) ours_page_total += b;
+  for (double b : floors.page) floor_page_total += b;
+  for (double b : floors.page_rep) floor_rep_total += b;
+  const double page_count = static_cast<double>(floors.page.size());
+  std::printf(
+      "\nBytes against the floor: the fewest bytes found that draw the same cells from the same\n"
+      "terminal (cursor, pen, screen), each replayed into libvterm to prove it; REP is xterm's\n");
+  std::printf("%-34s%10s%10s%8s%12s  %s\n", "", "LORAMENU", "floor", "ratio", "with REP",
+              "best peer");
+  auto floor_row = [](const char* label, double ours_bytes, double least, double rep,
+                      const std::string& peer) {
+    std::printf("%-34s%10s%10s%8s%12s  %s\n", label, format_number(ours_bytes, 0).c_str(),
+                format_number(least, 0).c_str(), format_number(ours_bytes / least, 2).c_str(),
+                format_number(rep, 0).c_str(), peer.c_str());
+  };
+  auto peer_bytes = [](const Best& b) {
+    return b.figure.known() ? b.column + " " + format_number(b.figure.value, 0) : std::string("-");
+  };
+  const Best frame_best = best_of(menus, [](const Menu& m) { return figure_of(m.start_bytes); });
+  const Best down_best = best_of(menus, [](const Menu& m) { return figure_of(m.down_bytes); });
+  const Best page_best = best_of(pagers, [](const Pager& p) {
+    return p.peer == "less -z16" ? figure_of(p.page_bytes) : Figure{};
+  });
+  floor_row("first frame", ours_frame_bytes, static_cast<double>(floors.frame),
+            static_cast<double>(floors.frame_rep), peer_bytes(frame_best));
+  floor_row("Down, after an Up (median)", ours_down_median, static_cast<double>(floors.down),
+            std::nan(""), peer_bytes(down_best));
+  floor_row("Down, the first after the frame", static_cast<double>(floors.ours_down_first),
+            static_cast<double>(floors.down_first), std::nan(""), "-");
+  floor_row("a page, mean of the pages", ours_page_total / page_count,
+            floor_page_total / page_count, floor_rep_total / page_count, peer_bytes(page_best));
+  std::printf("%-34s%10s%10s%8s%12s\n", "a page, median", 
+              format_number(figure_of(pagers[0].page_bytes).value, 0).c_str(),
+              format_number(figure_of(floors.page).value, 0).c_str(), "",
+              format_number(figure_of(floors.page_rep).value, 0).c_str());
 
   std::printf("\nRETURN on `true` back to the menu (%d runs)\n", true_runs);
   std::printf("  LORAMENU %s, %s bytes; sh -c true alone %s, right after another %s\n",
@@ -1060,10 +1208,7 @@ int run_all(const std::string& binary) {
   std::printf("  %s's, %s\n", page_peer->column.c_str(),
               describe_bytes(page_peer->page_reply).c_str());
   std::printf("  LORAMENU's RETURN on true, %s\n", describe_bytes(true_figures.trip_reply).c_str());
-  std::printf(
-      "  the least a Down can take, for each row it changes a cursor move to the first changed\n"
-      "  cell, then the cells to the last, a colour change only where the colour changes: %zu B\n",
-      ours.least_down);
+  std::printf("  the floor's Down, %s\n", describe_bytes(ours.floors.down_bytes).c_str());
   if (have_strace) {
     std::vector<std::pair<long, std::string>> calls;
     for (const auto& [name, count] : ours.calls_by_name) calls.push_back({count, name});
@@ -1087,7 +1232,6 @@ int run_all(const std::string& binary) {
   const Figure ours_first = menu_figure(0, &Menu::down_first_ms);
   const Best peer_first = best_of(menus, [](const Menu& m) { return figure_of(m.down_first_ms); });
   const double ours_cpu = ours.cpu_us_per_key.value_or(std::nan(""));
-  const Figure ours_page_bytes = figure_of(pagers[0].page_bytes);
   const Figure ours_page_ms = figure_of(pagers[0].last_ms);
   const Best z16_bytes = best_of(pagers, [](const Pager& p) {
     return p.peer == "less -z16" ? figure_of(p.page_bytes) : Figure{};
@@ -1108,7 +1252,12 @@ int run_all(const std::string& binary) {
     return std::string(within_noise(a, b, times) ? ", within noise" : "");
   };
 
-  std::printf("\nTargets\n");
+  if (verbose) {
+    std::printf("\nSpreads\n");
+    for (const std::string& line : spreads) std::printf("%s\n", line.c_str());
+  }
+
+  std::printf("\nTargets of earlier rounds\n");
   print_target("first frame: at most 1,600 bytes", format_number(ours_start_bytes.value, 0) + " B",
                ours_start_bytes.value <= 1600);
   print_target("first frame: at most 1.2 x the C floor's time",
@@ -1124,14 +1273,6 @@ int run_all(const std::string& binary) {
                ours_first.value <= peer_first.figure.value);
   print_target("Down: CPU per key press at most 60 us", format_number(ours_cpu, 0) + " us",
                ours_cpu <= 60);
-  print_target("a page: at most less -z16's bytes",
-               format_number(ours_page_bytes.value, 0) + " B against " +
-                   format_number(z16_bytes.figure.value, 0) + " B (" + z16_bytes.column + ")",
-               ours_page_bytes.value <= z16_bytes.figure.value);
-  print_target("a page: no slower to the last byte than less -z16",
-               ms_text(ours_page_ms.value) + " against " + ms_text(z16_ms.figure.value) + " (" +
-                   z16_ms.column + ")" + noise_note(ours_page_ms, z16_ms.figure),
-               ours_page_ms.value <= z16_ms.figure.value);
   print_target("RETURN on true: at most 1.5 x sh -c true",
                ms_text(trip_ms.value) + " = " + format_number(trip_ms.value / shell_ms.value, 2) +
                    " x " + ms_text(shell_ms.value) + noise_note(trip_ms, shell_ms, 1.5),
@@ -1161,10 +1302,51 @@ int run_all(const std::string& binary) {
                          " KiB in the next",
                arrows.unread == 0 && arrows.rounds == 2 && growth <= page_kib);
 
-  if (verbose) {
-    std::printf("\nSpreads\n");
-    for (const std::string& line : spreads) std::printf("%s\n", line.c_str());
-  }
+  // This round's, last.
+  std::printf("\nTargets of this round\n");
+  print_target("first frame: at most 1.02 x the floor",
+               format_number(ours_frame_bytes, 0) + " B = " +
+                   format_number(ours_frame_bytes / static_cast<double>(floors.frame), 3) + " x " +
+                   format_number(static_cast<double>(floors.frame), 0) + " B",
+               ours_frame_bytes <= 1.02 * static_cast<double>(floors.frame));
+  print_target("Down: at most 1.05 x the floor",
+               format_number(ours_down_median, 0) + " B = " +
+                   format_number(ours_down_median / static_cast<double>(floors.down), 3) + " x " +
+                   format_number(static_cast<double>(floors.down), 0) + " B",
+               ours_down_median <= 1.05 * static_cast<double>(floors.down));
+  // Both page the same document the same 16 lines at a time, though not the
+  // same 16 on each page: the means over every page compare like with like.
+  double z16_total = 0, z16_count = 0;
+  for (const Pager& p : pagers)
+    if (p.peer == "less -z16" && p.column == page_best.column)
+      for (double b : p.page_bytes) {
+        z16_total += b;
+        ++z16_count;
+      }
+  const double ours_page_mean = ours_page_total / page_count;
+  const double z16_mean = z16_total / z16_count;
+  print_target("a page: at most less -z16's bytes (means of the pages)",
+               format_number(ours_page_mean, 0) + " B against " + format_number(z16_mean, 0) +
+                   " B (" + page_best.column + "); the floor " +
+                   format_number(floor_page_total / page_count, 0) + " B",
+               ours_page_mean <= z16_mean);
+  print_target("a page: at most 1.05 x the floor (means of the pages)",
+               format_number(ours_page_mean, 0) + " B = " +
+                   format_number(ours_page_mean * page_count / floor_page_total, 3) + " x " +
+                   format_number(floor_page_total / page_count, 0) + " B",
+               ours_page_mean * page_count <= 1.05 * floor_page_total);
+  print_target("a page: key to last byte at most less -z16's",
+               ms_text(ours_page_ms.value) + " against " + ms_text(z16_ms.figure.value) + " (" +
+                   z16_ms.column + ")" + noise_note(ours_page_ms, z16_ms.figure),
+               ours_page_ms.value <= z16_ms.figure.value);
+  const Figure ours_human = figure_of(ours.human_cpu_us);
+  const Figure floor_human = figure_of(menus[1].human_cpu_us);
+  print_target("CPU per key 0.3 s apart: at most 1.2 x the C floor",
+               format_number(ours_human.value, 1) + " us = " +
+                   format_number(ours_human.value / floor_human.value, 2) + " x " +
+                   format_number(floor_human.value, 1) + " us" +
+                   noise_note(ours_human, floor_human, 1.2),
+               ours_human.value <= 1.2 * floor_human.value);
   return 0;
 }
 
@@ -1176,19 +1358,22 @@ int main(int argc, char** argv) {
   // its temporary files and programs are cleared away.
   signal(SIGPIPE, SIG_IGN);
   std::string binary = LORAMENU_BINARY;
+  bool bytes_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "-v") {
       loramenu::bench::verbose = true;
+    } else if (arg == "--bytes") {
+      bytes_only = true;
     } else if (arg.rfind("-", 0) == 0) {
-      std::cerr << "usage: " << argv[0] << " [-v] [LORAMENU binary]\n";
+      std::cerr << "usage: " << argv[0] << " [-v | --bytes] [LORAMENU binary]\n";
       return 2;
     } else {
       binary = arg;
     }
   }
   try {
-    return loramenu::bench::run_all(binary);
+    return bytes_only ? loramenu::bench::run_bytes(binary) : loramenu::bench::run_all(binary);
   } catch (const std::exception& e) {
     std::cerr << "side by side: " << e.what() << "\n";
     return 1;
