@@ -92,7 +92,8 @@ class PtyProgram {
   // Whatever comes, until quiet.
   Reply settle(Clock::time_point sent, std::chrono::milliseconds quiet);
 
-  // Cells, colours and cursor as one string: equal strings, equal screens.
+  // Cells, colours and cursor as one string: equal strings, screens that
+  // look the same.
   std::string snapshot() const;
   std::string dump() const;  // the rows' text, for a failure message
   const testing::LibvtermTerminal& terminal() const { return terminal_; }

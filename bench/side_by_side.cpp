@@ -425,7 +425,15 @@ struct Floors {
   std::size_t down_first = 0, down = 0, ours_down_first = 0;
   std::vector<double> page, page_rep;  // for each page paged
   std::string down_bytes;              // the floor's own Down, to show
+  // Replies of LORAMENU's shorter than their floor: ways the search lacks.
+  int under = 0;
 };
+
+std::string under_floor_note(const Floors& f) {
+  if (f.under == 0) return {};
+  return "  LORAMENU wrote fewer bytes than the floor " + std::to_string(f.under) +
+         " times: the search lacks a way of drawing that LORAMENU has\n";
+}
 
 // ---------------------------------------------------------------------------
 // The programs
@@ -503,6 +511,9 @@ void learn_menu(Menu& m) {
   m.floors.down_first = proven_floor(m.first_frame, down).size();
   m.floors.down_bytes = proven_floor(after_up, again);
   m.floors.down = m.floors.down_bytes.size();
+  Floors& f = m.floors;
+  f.under += (m.first_frame.size() < f.frame) + (down.size() < f.down_first) +
+             (again.size() < f.down);
 }
 
 void measure_starts(std::vector<Menu>& menus) {
@@ -696,6 +707,7 @@ void page_floors(Menu& ours, const Pager& viewer) {
     const std::string_view before = std::string_view(history).substr(0, from);
     const std::string_view reply = std::string_view(history).substr(from, to - from);
     ours.floors.page.push_back(static_cast<double>(proven_floor(before, reply).size()));
+    if (static_cast<double>(reply.size()) < ours.floors.page.back()) ++ours.floors.under;
     ours.floors.page_rep.push_back(
         static_cast<double>(proven_floor(before, reply, {.repeat = true}).size()));
   }
@@ -960,6 +972,7 @@ int run_bytes(const std::string& binary) {
       static_cast<double>(f.down_first), std::nan(""));
   const double n = static_cast<double>(f.page.size());
   row("a page, mean", ours_total / n, floor_total / n, rep_total / n);
+  std::printf("%s", under_floor_note(f).c_str());
   std::printf("\nThe floor's first frame:\n  %s\nIts Down:\n  %s\n",
               testing::readable_bytes(proven_floor("", ours.first_frame)).c_str(),
               testing::readable_bytes(f.down_bytes).c_str());
@@ -1156,10 +1169,11 @@ int run_all(const std::string& binary) {
             static_cast<double>(floors.down_first), std::nan(""), "-");
   floor_row("a page, mean of the pages", ours_page_total / page_count,
             floor_page_total / page_count, floor_rep_total / page_count, peer_bytes(page_best));
-  std::printf("%-34s%10s%10s%8s%12s\n", "a page, median", 
+  std::printf("%-34s%10s%10s%8s%12s\n", "a page, median",
               format_number(figure_of(pagers[0].page_bytes).value, 0).c_str(),
               format_number(figure_of(floors.page).value, 0).c_str(), "",
               format_number(figure_of(floors.page_rep).value, 0).c_str());
+  std::printf("%s", under_floor_note(floors).c_str());
 
   std::printf("\nRETURN on `true` back to the menu (%d runs)\n", true_runs);
   std::printf("  LORAMENU %s, %s bytes; sh -c true alone %s, right after another %s\n",

@@ -398,7 +398,11 @@ Search::RowRun Search::draw_row(int row, int base, const std::vector<Cross>& inp
   const int l0 = next_wrong[0];
   for (std::size_t m = 0; m < members.size(); ++m) {
     const Cross& s = inputs[static_cast<std::size_t>(members[m])];
+    // The row's first column, which CR and CR LF reach for little, the
+    // first wrong cell, and the runs of blanks before it an erase may
+    // start from.
     std::vector<int> entries = run_starts_;
+    entries.push_back(0);
     entries.push_back(l0);
     // CUD and VPA keep the column.
     if (s.at.known && !s.at.pending) entries.push_back(s.at.col - 1);
