@@ -558,6 +558,102 @@ void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end)
   shown = best_shown;
 }
 
+using Screen = std::array<Row, TextScreen::rows>;
+
+bool same_row(const Row& a, const Row& b) { return std::memcmp(a.data(), b.data(), sizeof a) == 0; }
+
+// About the bytes of drawing a row over blanks in the background bg: a move
+// to it, a pen change where the look changes along it, the glyphs, and
+// short moves over the blanks between them. Only to tell where an erase to the end of
+// the screen may pay; the drawing itself is exact.
+std::size_t estimate_over_blank(const Painter& p, const Row& want, int bg) {
+  const Cell erased = blank_in(bg);
+  std::size_t bytes = 0;
+  int attr = -1;
+  int gap = 0;
+  bool any = false;
+  for (const Cell& cell : want) {
+    if (cell == erased) {
+      ++gap;
+      continue;
+    }
+    if (any && gap > 0) bytes += static_cast<std::size_t>(std::min(gap, 4));
+    gap = 0;
+    any = true;
+    // The pen a row starts with is most often the one the row above left.
+    if (cell.attr != attr) {
+      if (attr >= 0) bytes += 5;
+      attr = cell.attr;
+    }
+    bool graphics = false;
+    bytes += p.glyph(cell.code, graphics).size();
+  }
+  return any ? bytes + 2 : 0;
+}
+
+// The rows brought to the target, top to bottom. Where the terminal's erases
+// may reach the end of the screen, an erase from the start of a row down
+// (ED), in the background of the bottom row's blanks, is tried where the
+// rows below it would cost fewer bytes drawn over it; the shorter drawing
+// wins.
+void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool erase_to_end,
+               bool erase_below) {
+  std::array<TerminalState, TextScreen::rows + 1> state_at;
+  std::array<std::size_t, TextScreen::rows + 1> bytes_at;
+  int changed = 0;
+  for (int r = 1; r <= rows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    state_at[i] = p.at;
+    bytes_at[i] = p.out.size();
+    if (same_row(target[i], front[i])) continue;
+    ++changed;
+    draw_row(p, r, target[i], front[i], erase_to_end);
+  }
+  bytes_at[static_cast<std::size_t>(rows)] = p.out.size();
+  // A change of a row or two, such as a highlight moving, is never worth it.
+  if (!erase_below || changed < 3) return;
+
+  const Row& bottom = target[static_cast<std::size_t>(rows - 1)];
+  long best_gain = 0;
+  int best_row = 0, best_bg = 0;
+  for (const int bg : {bg_of(bottom[0]), bg_of(bottom[cols - 1])}) {
+    if (!p.can_erase(bg) || (bg == best_bg && best_row != 0)) continue;
+    long gain = 0;
+    for (int r = rows; r >= 1; --r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      gain += static_cast<long>(bytes_at[i + 1] - bytes_at[i]) -
+              static_cast<long>(estimate_over_blank(p, target[i], bg));
+      // The move to the row, the pen and the erase itself.
+      constexpr long erase_cost = 12;
+      if (gain - erase_cost > best_gain) {
+        best_gain = gain - erase_cost;
+        best_row = r;
+        best_bg = bg;
+      }
+    }
+  }
+  if (best_row == 0) return;
+
+  const auto from = static_cast<std::size_t>(best_row - 1);
+  Painter q = p;
+  q.out.resize(bytes_at[from]);
+  q.at = state_at[from];
+  Screen erased = front;
+  for (std::size_t i = from; i < static_cast<std::size_t>(rows); ++i)
+    erased[i].fill(blank_in(best_bg));
+  q.go(best_row, 1, target[from], erased[from]);
+  q.set_erase_pen(best_bg);
+  q.out += "\x1b[J";
+  for (int r = best_row; r <= rows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    if (!same_row(target[i], erased[i])) draw_row(q, r, target[i], erased[i], erase_to_end);
+  }
+  if (q.out.size() < p.out.size()) {
+    p = std::move(q);
+    front = erased;
+  }
+}
+
 }  // namespace
 
 void FrameRenderer::invalidate() {
@@ -588,26 +684,13 @@ std::string FrameRenderer::render_notice(TerminalSize size) {
   return out;
 }
 
-void FrameRenderer::start_repaint(std::string& out, TerminalState& at, const Frame& target,
-                                  int rows, bool clear_in_colour) {
-  // A full repaint starts from a cleared terminal: at start, and whenever
-  // something else has written to it (a command, a stop, a resize). The
-  // clear paints the background most blank cells have, so that they need
-  // no bytes of their own; on a monochrome terminal, and where the clear
-  // may reach beyond the screen, it is the terminal's own colours.
-  const bool mono = depth_ == ColourDepth::Monochrome;
-  int clear_bg = -1;
-  if (clear_in_colour && !mono) {
-    int count[8] = {};
-    for (int r = 0; r < rows; ++r)
-      for (const Cell& cell : target[static_cast<std::size_t>(r)])
-        if (blank_look(cell)) ++count[bg_of(cell)];
-    clear_bg = static_cast<int>(std::max_element(count, count + 8) - count);
-  }
+void FrameRenderer::clear_for_repaint(std::string& out, TerminalState& at, Frame& front,
+                                      int clear_bg) const {
   out += "\x1b[0";
   if (clear_bg >= 0) out += ";" + colour_parts(depth_).bg[static_cast<std::size_t>(clear_bg)];
   out += "m\x1b[2J";
-  if (mono) {
+  at.blink = 0;
+  if (depth_ == ColourDepth::Monochrome) {
     at.fg = 7;
     at.bg = mono_plain;
     clear_bg = mono_plain;
@@ -615,10 +698,8 @@ void FrameRenderer::start_repaint(std::string& out, TerminalState& at, const Fra
     at.fg = -1;
     at.bg = clear_bg;
   }
-  at.blink = 0;
   const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
-  for (Row& row : front_) row.fill(cleared);
-  valid_ = true;
+  for (auto& row : front) row.fill(cleared);
 }
 
 void FrameRenderer::place_cursor(std::string& out, CursorView cursor, int rows, bool drew) {
@@ -681,25 +762,50 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
     }
   }
 
-  std::string out;
-  out.reserve(1024);
   Painter p(terminal_, encoding_, depth_);
   p.erases = erase_in_colour_;
-  if (!valid_) start_repaint(out, p.at, target, rows, clear_in_colour);
-  // Each row is drawn into a painter of its own, so that trials of it copy
-  // no more than the row's bytes.
-  for (int r = 1; r <= rows; ++r) {
-    const Row& want = target[static_cast<std::size_t>(r - 1)];
-    Row& shown = front_[static_cast<std::size_t>(r - 1)];
-    if (std::memcmp(want.data(), shown.data(), sizeof want) == 0) continue;
-    draw_row(p, r, want, shown, erase_to_end);
-    out += p.out;
-    p.out.clear();
+  p.out.reserve(1024);
+  if (valid_) {
+    draw_rows(p, target, front_, rows, erase_to_end, clear_in_colour);
+  } else {
+    // A full repaint starts from a cleared terminal: at start, and whenever
+    // something else has written to it (a command, a stop, a resize). The
+    // clear paints the background most blank cells have, or that of the
+    // first row's, whichever leaves fewer bytes to draw, so that those
+    // blanks need no bytes of their own. On a monochrome terminal, and
+    // where the clear may reach beyond the screen, it is in the terminal's
+    // own colours.
+    std::array<int, 2> clear_bgs = {-1, -1};
+    if (clear_in_colour && depth_ != ColourDepth::Monochrome) {
+      int count[8] = {};
+      for (int r = 0; r < rows; ++r)
+        for (const Cell& cell : target[static_cast<std::size_t>(r)])
+          if (blank_look(cell)) ++count[bg_of(cell)];
+      clear_bgs[0] = static_cast<int>(std::max_element(count, count + 8) - count);
+      const Cell& first = target[0][0];
+      if (blank_look(first) && bg_of(first) != clear_bgs[0]) clear_bgs[1] = bg_of(first);
+    }
+    std::optional<Painter> best;
+    Frame best_front;
+    for (const int clear_bg : clear_bgs) {
+      if (best && clear_bg < 0) continue;
+      Painter trial = p;
+      Frame front;
+      clear_for_repaint(trial.out, trial.at, front, clear_bg);
+      draw_rows(trial, target, front, rows, erase_to_end, clear_in_colour);
+      if (!best || trial.out.size() < best->out.size()) {
+        best = std::move(trial);
+        best_front = front;
+      }
+    }
+    p = std::move(*best);
+    front_ = best_front;
+    valid_ = true;
   }
   // Every frame ends in ASCII: what follows it (a text through the console
   // output, the shell after the program) must not come out as lines.
   if (p.at.graphics == 1) p.select_graphics(false);
-  out += p.out;
+  std::string out = std::move(p.out);
   terminal_ = p.at;
   place_cursor(out, cursor, rows, !out.empty());
   return out;

@@ -329,6 +329,41 @@ TEST(FrameRenderer, RelativeMovesUpDownAndOverAnUnchangedCell) {
   }
 }
 
+// Rows to the bottom that turn blank in one background go with one erase
+// to the end of the screen, in that background; a row or two, or rows on a
+// terminal larger than the screen, do not.
+TEST(FrameRenderer, BlankRowsToTheBottomAreLeftToAnEraseBelow) {
+  AfterABlankScreen t;
+  for (int r = 5; r <= 25; ++r) t.write(r, 1, "line " + std::to_string(r), 7, 0);
+  t.frame();
+  t.s.set_colours(7, 1);
+  t.s.set_window(5, 25);
+  t.s.clear_window();
+  t.s.reset_window();
+  t.write(5, 1, "top", 7, 1);
+  EXPECT_EQ(t.frame(), "\x1b[5H\x1b[44m\x1b[Jtop");
+  expect_terminal_shows(t.vt, t.s);
+
+  // Two rows that turn blank are each erased to their end.
+  t.write(24, 1, "x", 7, 0);
+  t.write(25, 1, "y", 7, 0);
+  t.frame();
+  t.write(24, 1, " ", 7, 1);
+  t.write(25, 1, " ", 7, 1);
+  EXPECT_EQ(t.frame(), "\r\x1b[A\x1b[44m \r\n ");
+  expect_terminal_shows(t.vt, t.s);
+
+  // On a larger terminal the erase would reach past the screen.
+  AfterABlankScreen larger({100, 30});
+  for (int r = 5; r <= 25; ++r) larger.write(r, 1, "line " + std::to_string(r), 7, 1);
+  larger.frame();
+  larger.s.set_colours(7, 0);
+  larger.s.clear_window();
+  const std::string bytes = larger.frame();
+  expect_terminal_shows(larger.vt, larger.s);
+  EXPECT_EQ(bytes.find("\x1b[J"), std::string::npos) << bytes;
+}
+
 TEST(FrameRenderer, OnALargerTerminalNoEraseReachesPastTheScreen) {
   AfterABlankScreen t({100, 30});
   t.renderer.invalidate();
