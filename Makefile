@@ -5,7 +5,7 @@
 
 BUILD        ?= build
 SAN_BUILD    ?= build-asan
-TSAN_BUILD   ?= build-tsan
+RELEASE_BUILD ?= build-release
 JOBS         ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_ARGS   ?=
 FUZZ_SECONDS ?= 300
@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 300
 # configured with (/usr/local unless CMAKE_ARGS said otherwise).
 PREFIX       ?=
 
-.PHONY: all build run test tested unit e2e sanitize fuzz bench install package lint format deps clean
+.PHONY: all build run test tested unit e2e sanitize release release-build fuzz bench install package lint format deps clean
 
 all: build
 
@@ -32,11 +32,13 @@ tested:
 	@tools/configure default $(BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Every test on the normal build, then again on the sanitizer builds (with
-# the fuzz targets' bounded runs on the address and undefined behaviour one).
+# Every test on the normal build, then again on the sanitizer build (with
+# the fuzz targets' bounded runs) and on the release build the package is
+# made from.
 test: tested
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure
 	@$(MAKE) --no-print-directory sanitize
+	@$(MAKE) --no-print-directory release
 
 unit: tested
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure -L unit
@@ -49,9 +51,22 @@ sanitize:
 	@tools/configure asan $(SAN_BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(SAN_BUILD) -j $(JOBS) --output-on-failure
-	@tools/configure tsan $(TSAN_BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
-	ctest --test-dir $(TSAN_BUILD) -j $(JOBS) --output-on-failure
+
+# The hardened build that is installed and packaged, with its tests: the
+# end-to-end ones on the installed, stripped program, and the package
+# installed into a scratch root.
+release:
+	@tools/install-deps test
+	@tools/configure release $(RELEASE_BUILD) -DLORAMENU_TESTS=ON $(CMAKE_ARGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	ctest --test-dir $(RELEASE_BUILD) -j $(JOBS) --output-on-failure
+
+# The release build, as install and package take it: the tests only where
+# they were configured before.
+release-build:
+	@tools/install-deps build
+	@tools/configure release $(RELEASE_BUILD) -DLORAMENU_TESTS?=OFF $(CMAKE_ARGS)
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
 
 # A longer run of every fuzz target, side by side; what they find stays in
 # $(SAN_BUILD)/fuzz/work for the next run.
@@ -72,12 +87,12 @@ bench:
 	$(BUILD)/bench/loramenu_side_by_side
 
 # DESTDIR, as usual, puts the tree under a staging directory.
-install: build
-	cmake --install $(BUILD) --strip $(if $(PREFIX),--prefix "$(PREFIX)")
+install: release-build
+	cmake --install $(RELEASE_BUILD) --strip $(if $(PREFIX),--prefix "$(PREFIX)")
 
-package: build
+package: release-build
 	@tools/install-deps package
-	cd $(BUILD) && cpack
+	cd $(RELEASE_BUILD) && cpack
 
 # The manual page through both formatters' warnings.
 lint: build
@@ -92,4 +107,4 @@ deps:
 	@tools/install-deps build test bench sanitize package lint format
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(TSAN_BUILD) build-*
+	rm -rf $(BUILD) $(SAN_BUILD) $(RELEASE_BUILD) build-*

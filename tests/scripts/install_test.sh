@@ -1,21 +1,24 @@
 #!/bin/sh
 # make install as a user runs it: into PREFIX, into a second PREFIX given
 # later, and under DESTDIR; each time the stripped program, the compressed
-# manual page with the program's version, and the sample collection.
+# manual page with the program's version, the copyright file and changelog,
+# and the sample collection.
 #
-#   install_test.sh SOURCE_DIR BUILD_DIR VERSION
+#   install_test.sh SOURCE_DIR RELEASE_BUILD_DIR VERSION
 set -u
 source_dir=$1; build=$2; version=$3
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # Run as from a shell, not as part of whatever make started this test.
-make_install() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" install BUILD="$build" JOBS=2 "$@" >"$tmp/log" 2>&1 ||
+make_install() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -C "$source_dir" install RELEASE_BUILD="$build" JOBS=2 "$@" >"$tmp/log" 2>&1 ||
   { fail "make install $*: $(cat "$tmp/log")"; }; }
 
 expected_files() {
   echo bin/loramenu
   echo share/man/man1/loramenu.1.gz
+  echo share/doc/loramenu/copyright
+  echo share/doc/loramenu/changelog.gz
   for f in "$source_dir"/examples/collection/*; do echo "share/doc/loramenu/examples/$(basename "$f")"; done
 }
 
