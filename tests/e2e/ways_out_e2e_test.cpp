@@ -240,7 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The quit key's signal belongs to the command while one runs, as with a
-// shell's foreground job: the program lets it pass and stays.
+// shell's foreground job: the program lets it pass and stays, the command
+// runs on, and nothing of it is left to end the program once the menu is
+// back. At the menu it ends the program.
 TEST(WaysOut, QuitWhileACommandRunsIsTheCommands) {
   Running run;
   ASSERT_TRUE(run.reach(State::Command));
@@ -253,8 +255,16 @@ TEST(WaysOut, QuitWhileACommandRunsIsTheCommands) {
       << std::hex << child_ignored;
 
   ASSERT_EQ(kill(run.pid, SIGQUIT), 0);
-  ASSERT_EQ(kill(run.pid, SIGTERM), 0);
-  EXPECT_EQ(run.session.wait_exit(), 128 + SIGTERM);
+  // Seen, and dropped: the program waits on, and so does its command.
+  ASSERT_TRUE(wait_until_waiting(run.pid));
+  EXPECT_TRUE(alive(run.child));
+  ASSERT_EQ(kill(run.child, SIGKILL), 0);
+  ASSERT_TRUE(run.session.wait_until(menu_ready, "the menu after the command"));
+  ASSERT_TRUE(wait_until_waiting(run.pid));
+  EXPECT_FALSE(run.session.exited());
+
+  ASSERT_EQ(kill(run.pid, SIGQUIT), 0);
+  EXPECT_EQ(run.session.wait_exit(), 128 + SIGQUIT);
   run.expect_restored();
 }
 
