@@ -24,8 +24,10 @@ using Clock = std::chrono::steady_clock;
 using actions::eventually;
 
 // Slot 0's command stops with Ctrl+Z if anything does: the interpreter
-// waits for a sleep of two seconds, then leaves a mark.
-constexpr const char* command_file = "Sleep,sleep 2; touch DONE,1\r\nQuick,true,1\r\n";
+// waits for a sleep of two seconds, then leaves a mark; continued after a
+// stop, it leaves another, so a stop that came too late shows.
+constexpr const char* command_file =
+    "Sleep,trap 'touch CONTINUED' CONT; sleep 2; touch DONE,1\r\nQuick,true,1\r\n";
 
 bool menu_on_slot_0(const LibvtermTerminal& t) {
   const EmulatorCell cell = t.cell(10, 2);
@@ -73,6 +75,7 @@ TEST(LoginShell, AsTheSessionLeaderCtrlZDuringACommandFreezesNothing) {
   EXPECT_TRUE(eventually([&] { return file_exists(dir.path() / "DONE"); }, "DONE"))
       << "the command never ended; stopped: " << pty.stopped().size() << "\n"
       << pty.dump();
+  EXPECT_TRUE(file_exists(dir.path() / "CONTINUED")) << "the command was never stopped";
   ASSERT_TRUE(pty.wait_until(menu_on_slot_0, "the menu back on slot 0", default_timeout));
   ASSERT_TRUE(wait_until_waiting(pty.pid()));
   EXPECT_TRUE(pty.stopped().empty());
@@ -126,6 +129,7 @@ TEST(LoginShell, UnderAJobControlShellCtrlZStopsBothAndFgBringsThemBack) {
   pty.type("fg\r");
   EXPECT_TRUE(eventually([&] { return file_exists(dir.path() / "DONE"); }, "DONE"))
       << pty.dump();
+  EXPECT_TRUE(file_exists(dir.path() / "CONTINUED"));
   ASSERT_TRUE(pty.wait_until(menu_on_slot_0, "the menu back on slot 0", default_timeout));
   ASSERT_TRUE(wait_until_waiting(program));
   EXPECT_TRUE(pty.stopped().empty());
