@@ -81,6 +81,19 @@ bool has_own_form(std::string_view name, std::string_view form) {
   return is_valid_short_name(name);
 }
 
+// Whether the stem of a name that has no form of its own may begin with
+// this character, told from its first byte that is not a space or a dot:
+// a quick no for most names of a large folder, before their stem is made.
+bool may_start_stem(std::string_view name, char first) {
+  const std::size_t at = name.find_first_not_of(" .");
+  if (at == std::string_view::npos) return first == '_';
+  const char c = name[at];
+  // Anything else may fold to "_" (bytes beyond ASCII, refused characters).
+  if (c >= 'a' && c <= 'z') return upper(c) == first;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c == first;
+  return true;
+}
+
 // What an alias is made of, read back from one: the stem it keeps, the
 // number of digits after its "~" and its extension.
 struct AliasShape {
@@ -187,16 +200,24 @@ std::optional<std::size_t> find_dos_form(std::span<const std::string> host_names
       if (name.find('~') != std::string::npos) taken.insert(*own_dos_form(name));
       continue;
     }
-    if (!is_entry_name(name)) continue;
+    if (!is_entry_name(name) || !may_start_stem(name, shape->prefix.front())) continue;
     const Basis basis = basis_of(name);
     if (basis.extension == shape->extension && basis.stem.starts_with(shape->prefix))
       rivals.push_back(i);
   }
-  std::sort(rivals.begin(), rivals.end(),
-            [&](std::size_t a, std::size_t b) { return host_names[a] < host_names[b]; });
+  // Numbered in byte order, and the one that gets the alias usually comes
+  // early: the names are taken off a heap one at a time rather than all
+  // sorted first, so thousands that share a stem cost little more than
+  // the pass that found them.
+  const auto later = [&](std::size_t a, std::size_t b) { return host_names[b] < host_names[a]; };
+  std::make_heap(rivals.begin(), rivals.end(), later);
   AliasMaker maker(std::move(taken));
-  for (const std::size_t i : rivals)
+  while (!rivals.empty()) {
+    std::pop_heap(rivals.begin(), rivals.end(), later);
+    const std::size_t i = rivals.back();
+    rivals.pop_back();
     if (maker.make(basis_of(host_names[i])) == form) return i;
+  }
   return std::nullopt;
 }
 
