@@ -5,7 +5,9 @@
 // code from 128 up is the one its glyph converts to. And the bytes read as
 // code page 437 codes, written out in UTF-8 glyph by glyph, are taken for
 // UTF-8 exactly when a glyph took more than one byte, and convert back to
-// the same codes.
+// the same codes. The quick detection agrees with a plain walk over the
+// characters.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "commands/utf8_text.hpp"
 #include "console/cp437.hpp"
+#include "console/utf8_char.hpp"
 
 namespace {
 
@@ -27,6 +30,19 @@ std::string console_actions(std::string_view text) {
   for (const char c : text)
     if (is_console_action(static_cast<unsigned char>(c))) out += c;
   return out;
+}
+
+// Whether the text is UTF-8, a character at a time.
+bool plainly_utf8(std::string_view text) {
+  const std::size_t sample = std::min(text.size(), utf8_sample_size);
+  bool multi_byte = false;
+  for (std::size_t at = 0; at < sample;) {
+    const Utf8Char ch = decode_utf8_char(text.substr(at));
+    if (ch.status != Utf8Status::Valid) return false;
+    multi_byte = multi_byte || ch.length > 1;
+    at += ch.length;
+  }
+  return multi_byte;
 }
 
 }  // namespace
@@ -48,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   }
 
   const bool detected = is_utf8_text(text);
+  if (detected != plainly_utf8(text)) __builtin_trap();
   if (detected && ascii) __builtin_trap();
   if (text.size() + 1 < utf8_sample_size && is_utf8_text(std::string(text) + "a") != detected)
     __builtin_trap();
