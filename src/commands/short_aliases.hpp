@@ -17,7 +17,7 @@ namespace loramenu {
 
 struct DosForm {
   // The component that reaches the host name, upper-cased and in the name
-  // and extension form; empty when nothing can reach it.
+  // and extension form; empty only for what names no file ("", ".", "..").
   std::string name;
   // Made up for a host name that has no DOS form of its own.
   bool alias = false;
