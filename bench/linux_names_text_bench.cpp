@@ -102,7 +102,7 @@ std::string make_folder(bool one_stem) {
   const std::string dir = name;
   for (int i = 0; i < large_folder_size; ++i) {
     const std::string n = std::to_string(i);
-    const std::string file = one_stem      ? "photograph-" + n + ".jpg"
+    const std::string file = one_stem     ? "photograph-" + n + ".jpg"
                              : i % 2 == 0 ? "report-" + std::to_string(i % 400) + "-" + n + ".txt"
                                           : "d" + n + ".txt";
     const int fd = ::open((dir + "/" + file).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);

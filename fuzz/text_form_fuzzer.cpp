@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     __builtin_trap();
   if (first.error == 57 && !first.form.compressed) __builtin_trap();
   for (const std::string& line : first.lines)
-    if (line.size() > max_text_length || line.find_first_of(std::string_view("\r\n\0", 3)) !=
-                                             std::string::npos)
+    if (line.size() > max_text_length ||
+        line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       __builtin_trap();
 
   if (!first.form.compressed) {

@@ -36,8 +36,7 @@ std::string join(const std::string& directory, std::string_view name) {
 std::string find_entry(FileService& files, const std::string& directory, std::string_view written,
                        std::string_view component, bool last) {
   const std::vector<std::string> names = files.list_directory(directory);
-  if (std::optional<std::string> found = match_component(names, written, component))
-    return *found;
+  if (std::optional<std::string> found = match_component(names, written, component)) return *found;
   raise_failure(last ? err::file_not_found : err::path_not_found);
 }
 

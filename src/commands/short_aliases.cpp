@@ -107,8 +107,7 @@ std::optional<AliasShape> alias_shape(std::string_view form) {
   const std::size_t tilde = base.rfind('~');
   if (tilde == std::string_view::npos || tilde == 0) return std::nullopt;
   const std::string_view digits = base.substr(tilde + 1);
-  if (digits.empty() || digits.size() > 6 || digits.front() == '0' ||
-      tilde + digits.size() > 7 ||
+  if (digits.empty() || digits.size() > 6 || digits.front() == '0' || tilde + digits.size() > 7 ||
       !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return std::nullopt;
   AliasShape shape;

@@ -12,8 +12,8 @@
 #include "commands/dos_names.hpp"
 #include "commands/input_files.hpp"
 #include "commands/short_aliases.hpp"
-#include "support/fake_file_service.hpp"
 #include "support/failures.hpp"
+#include "support/fake_file_service.hpp"
 
 namespace loramenu {
 namespace {
@@ -71,7 +71,9 @@ TEST(DosLens, WhichFileANameOpens) {
       {{"INSTAL~1.TXT", "installation-guide.txt"}, "INSTAL~1.TXT", "INSTAL~1.TXT"},
       {{"INSTAL~1.TXT", "installation-guide.txt"}, "INSTAL~2.TXT", "installation-guide.txt"},
       // Directories on the way, both ways.
-      {{"long-folder-name/longfilename"}, "long-folder-name\\longfilename", "long-folder-name/longfilename"},
+      {{"long-folder-name/longfilename"},
+       "long-folder-name\\longfilename",
+       "long-folder-name/longfilename"},
       {{"long-folder-name/longfilename"}, "LONG-F~1\\LONGFI~1", "long-folder-name/longfilename"},
       {{"long-folder-name/longfilename"}, "LONG-FOL.DER\\LONGFI~1", "76"},
       {{"Docs/a.txt", "docs/a.txt"}, "docs\\..\\Docs\\.\\a.txt", "Docs/a.txt"},

@@ -160,10 +160,9 @@ TEST(ShortAliases, AHostNameKeepsAFormThatLooksLikeAnAlias) {
 
 TEST(ShortAliases, SharedFormsOfTheirOwnStayShared) {
   // Matching picks among these (the exact name first); no alias is made.
-  EXPECT_EQ(
-      forms_of({"readme.doc", "README.DOC", "ReadMe.doc", "readme.docx", "readme."}),
-      (std::vector<std::string>{"README.DOC", "README.DOC", "README.DOC", "README~1.DOC*",
-                                "README"}));
+  EXPECT_EQ(forms_of({"readme.doc", "README.DOC", "ReadMe.doc", "readme.docx", "readme."}),
+            (std::vector<std::string>{"README.DOC", "README.DOC", "README.DOC", "README~1.DOC*",
+                                      "README"}));
 }
 
 }  // namespace

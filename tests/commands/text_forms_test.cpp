@@ -20,7 +20,6 @@ using testing::gzip;
 
 const std::string path = "C:\\DOC.TXT";
 
-
 std::string e_acutes(std::size_t n) {
   std::string text;
   for (std::size_t i = 0; i < n; ++i) text += "\xc3\xa9";
@@ -78,7 +77,8 @@ TEST(TextForms, TheLookAheadSeesTheCharacterAtThe64KiBMarkWhole) {
   // Lines of ASCII up to the last byte before the mark.
   std::string ascii;
   while (ascii.size() < utf8_sample_size - 1)
-    ascii += std::string(std::min<std::size_t>(99, utf8_sample_size - 2 - ascii.size()), 'a') + "\n";
+    ascii +=
+        std::string(std::min<std::size_t>(99, utf8_sample_size - 2 - ascii.size()), 'a') + "\n";
   ASSERT_EQ(ascii.size(), utf8_sample_size - 1);
   const std::size_t last_line = ascii.rfind('\n', ascii.size() - 2) + 1;
   const std::string tail = ascii.substr(last_line, ascii.size() - last_line - 1);
@@ -140,7 +140,10 @@ TEST(TextForms, AGzipStreamIsReadAsTheTextItHolds) {
   EXPECT_EQ(utf8.form, (TextForm{true, true}));
   EXPECT_EQ(utf8.pages(), "[Caf\x82 - \"new\"]");
   EXPECT_EQ(Document(gzip(std::string(max_text_length + 1, 'z'))).pages(), " 5");
-  EXPECT_EQ(Document(gzip("before\r\n\x1a" "after\r\n")).pages(), "[before]");
+  EXPECT_EQ(Document(gzip("before\r\n\x1a"
+                          "after\r\n"))
+                .pages(),
+            "[before]");
   // Members one after another read as one text; padding after them is
   // left aside, as gunzip leaves it.
   EXPECT_EQ(Document(gzip("one\r\n") + gzip("two\r\n")).pages(), "[one][two]");

@@ -158,7 +158,8 @@ TEST(Utf8Text, CharactersBecomeTheirCodes) {
       {"\xe2\x80\xa2 \xe2\x97\x8b \xe2\x97\x99 \xe2\x99\xaa \xe2\x96\xb2",
        "\xf9 \xfe \xfe \xfe \xfe"},
       // The nearest cells where there are obvious ones.
-      {"speci\xe2\x80\x90" "fied \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x80\x94 wait\xe2\x80\xa6",
+      {"speci\xe2\x80\x90"
+       "fied \xe2\x80\x9cquoted\xe2\x80\x9d \xe2\x80\x94 wait\xe2\x80\xa6",
        "speci-fied \"quoted\" - wait..."},
       {"hy\xc2\xadphen \xef\xac\x81ne", "hyphen fine"},
       // No cell: one stand-in a character, however long its encoding.
@@ -232,14 +233,16 @@ TEST(Utf8Text, BestFitsForCharactersThePcLacks) {
   };
   for (const auto& [characters, codes] : families)
     for (const char32_t ch : characters) {
-      EXPECT_EQ(best_fit(ch), std::optional<std::string_view>(codes)) << std::hex << static_cast<std::uint32_t>(ch);
+      EXPECT_EQ(best_fit(ch), std::optional<std::string_view>(codes))
+          << std::hex << static_cast<std::uint32_t>(ch);
     }
   const std::pair<char32_t, std::string> ligatures[] = {
-      {U'\uFB00', "ff"}, {U'\uFB01', "fi"}, {U'\uFB02', "fl"}, {U'\uFB03', "ffi"},
+      {U'\uFB00', "ff"},  {U'\uFB01', "fi"}, {U'\uFB02', "fl"}, {U'\uFB03', "ffi"},
       {U'\uFB04', "ffl"}, {U'\uFB05', "st"}, {U'\uFB06', "st"}, {U'\u0152', "OE"},
-      {U'\u0153', "oe"}, {U'\u0132', "IJ"}, {U'\u0133', "ij"},
+      {U'\u0153', "oe"},  {U'\u0132', "IJ"}, {U'\u0133', "ij"},
   };
-  for (const auto& [ch, codes] : ligatures) EXPECT_EQ(best_fit(ch), codes) << std::hex << static_cast<std::uint32_t>(ch);
+  for (const auto& [ch, codes] : ligatures)
+    EXPECT_EQ(best_fit(ch), codes) << std::hex << static_cast<std::uint32_t>(ch);
   // Nothing fits: the stand-in.
   for (const char32_t ch : {U'\u20AC', U'\u4E2D', U'\U0001F600', U'\u0301', U'\u25CB'})
     EXPECT_EQ(best_fit(ch), std::nullopt) << std::hex << static_cast<std::uint32_t>(ch);
@@ -247,7 +250,8 @@ TEST(Utf8Text, BestFitsForCharactersThePcLacks) {
   for (char32_t ch = 0x80; ch < 0x30000; ++ch) {
     const std::optional<std::string_view> fit = best_fit(ch);
     if (!fit) continue;
-    EXPECT_FALSE(cp437_from_unicode(ch).has_value()) << std::hex << static_cast<std::uint32_t>(ch) << " has a cell";
+    EXPECT_FALSE(cp437_from_unicode(ch).has_value())
+        << std::hex << static_cast<std::uint32_t>(ch) << " has a cell";
     for (const char c : *fit) {
       const auto code = static_cast<std::uint8_t>(c);
       EXPECT_TRUE(code >= 0x20 && code != 0x7F) << std::hex << static_cast<std::uint32_t>(ch);

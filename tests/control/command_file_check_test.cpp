@@ -527,7 +527,8 @@ TEST(CommandFileCheck, ANameThatOpensAnotherFileThanTheOneItNames) {
 
 TEST(CommandFileCheck, ACompressedDocumentIsSaidToBeOne) {
   Check check;
-  check.files.add_file(command_file, "News,NEWS.GZ,2\r\nBroken,BROKEN.GZ,2\r\nPlain,PLAIN.TXT,3\r\n");
+  check.files.add_file(command_file,
+                       "News,NEWS.GZ,2\r\nBroken,BROKEN.GZ,2\r\nPlain,PLAIN.TXT,3\r\n");
   check.files.add_file("C:\\news.gz", testing::gzip("news\r\n"));
   check.files.add_file("C:\\broken.gz", "\x1f\x8b not deflate at all");
   check.files.add_file("C:\\plain.txt", "\x1f plain");

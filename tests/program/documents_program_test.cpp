@@ -13,7 +13,6 @@ using testing::FakeHost;
 using testing::gzip;
 using testing::run_program;
 
-
 std::string row(const TextScreen& s, int r) {
   std::string text = s.row_text(r);
   return text.erase(text.find_last_not_of(' ') + 1);
@@ -38,7 +37,10 @@ struct Viewing {
 TEST(DocumentsProgram, ACompressedDocumentPagesAsItsText) {
   std::string text;
   for (int i = 1; i <= 20; ++i) text += "change " + std::to_string(i) + "\n";
-  Viewing viewing(gzip("speci\xe2\x80\x90" "fied \xe2\x80\x9cquotes\xe2\x80\x9d\xe2\x80\xa6\n" + text));
+  Viewing viewing(
+      gzip("speci\xe2\x80\x90"
+           "fied \xe2\x80\x9cquotes\xe2\x80\x9d\xe2\x80\xa6\n" +
+           text));
   const TextScreen& s = viewing.run();
   EXPECT_EQ(row(s, 7), "speci-fied \"quotes\"...");
   EXPECT_EQ(row(s, 8), "change 1");
