@@ -12,8 +12,9 @@
 // Steps. The program's flow is a sequence of numbered steps; a step's
 // number is the location code a failure carries. Program::step marks one,
 // and its start is a step boundary: signals are seen to there (a request to
-// end, a stop), arrow latches are collected and keys held behind a paced
-// press go on.
+// end, a stop), so are the pause key and the printer echo's switch and
+// failures, arrow latches are collected and keys held behind a paced press
+// go on.
 //
 // Latches and pacing. The key reader (host/key_reader) reads the terminal
 // when the program waits or looks in at a boundary, decodes the bytes
@@ -54,9 +55,10 @@
 //      it to the poll loop of select_slot (menu/menu.cpp), which goes round.
 //   4. Program::menu_step: check_termination looks in on the reader
 //      (RealSystem::handle_pending_signals, KeyReader::look, which polls
-//      at most every 5 ms); then
-//      ArrowEvents::step_boundary collects the latch (pending, queued) and
-//      delivers it: Down suspended, its handler, slot 3, comes back.
+//      at most every 5 ms), the echo and the system keys have nothing to
+//      do, and ArrowEvents::step_boundary collects the latch (pending,
+//      queued) and delivers it: Down suspended, its handler, slot 3, comes
+//      back.
 //   5. select_slot returns {Arrow, 3}; run_from returns {SlotState, 3} to
 //      run_restart_loop, whose loop calls run_from again: select_slot for
 //      slot 3 writes the three names into the screen model (write_at,
