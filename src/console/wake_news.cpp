@@ -15,8 +15,8 @@ std::optional<Wake> WakeNews::take_news() {
   // A paused program must not spin on what waits for the pause to end.
   const bool paused = system_ != nullptr && system_->paused();
   if (!paused && keys_.has_news()) why = Wake::Key;
-  if (!paused && arrows_.latched()) why = Wake::Latch;
   if (system_ != nullptr && system_->take_pause_ended()) why = Wake::Key;
+  if (!paused && arrows_.latched()) why = Wake::Latch;
   if (break_news_) why = Wake::Break;
   if (resize_news_) why = Wake::Resize;
   if (other_news_) why = Wake::Other;

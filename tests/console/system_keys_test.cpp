@@ -1,0 +1,94 @@
+#include "console/system_keys.hpp"
+
+#include <gtest/gtest.h>
+
+#include "console/keyboard.hpp"
+
+namespace loramenu {
+namespace {
+
+const KeyText pause_key = character_key(19);
+const KeyText switch_key = character_key(16);
+
+// The keys the buffer gives, one character each ("0" for an extended key).
+std::string buffered(Keyboard& kb) {
+  std::string keys;
+  while (auto key = kb.keys.take_any_key()) keys += is_extended(*key) ? '0' : (*key)[0];
+  return keys;
+}
+
+TEST(SystemKeys, ThePauseKeyAndTheKeyThatEndsThePauseNeverReachTheBuffer) {
+  struct Case {
+    const char* what;
+    std::vector<KeyText> keys;  // one read
+    bool paused;
+    std::string buffer;
+  };
+  const Case cases[] = {
+      {"the pause key alone", {pause_key}, true, ""},
+      {"typed ahead before it stays", {character_key('a'), pause_key}, true, "a"},
+      {"the next key ends it, swallowed", {pause_key, character_key('x'), character_key('y')}, false,
+       "y"},
+      {"an extended key ends it too", {pause_key, extended_key(ext::f1)}, false, ""},
+      {"Ins leaves it, and is a key", {pause_key, extended_key(ext::insert)}, true, "0"},
+      {"a second pause key adds nothing", {pause_key, pause_key, character_key('x')}, false, ""},
+  };
+  for (const Case& c : cases) {
+    Keyboard kb;
+    kb.arrows.keys_read(c.keys);
+    EXPECT_EQ(kb.system.paused(), c.paused) << c.what;
+    EXPECT_EQ(buffered(kb), c.buffer) << c.what;
+  }
+}
+
+TEST(SystemKeys, ATrappedArrowLatchesDuringThePauseAndDoesNotEndIt) {
+  Keyboard kb;
+  kb.arrows.bind_arrow_event(ArrowEvent::Down, 3);
+  kb.arrows.arrow_trapping_on(ArrowEvent::Down);
+  kb.arrows.keys_read({pause_key});
+  kb.arrows.keys_read({extended_key(ext::down)});
+  kb.arrows.keys_read({extended_key(ext::down)});
+  EXPECT_TRUE(kb.system.paused());
+  kb.arrows.keys_read({character_key(' ')});
+  EXPECT_FALSE(kb.system.paused());
+  EXPECT_EQ(kb.arrows.step_boundary(false), 3);
+  EXPECT_EQ(kb.arrows.step_boundary(false), std::nullopt);
+}
+
+TEST(SystemKeys, APausedProgramSleepsThroughKeysAndLatchesAndWakesAtTheEnd) {
+  Keyboard kb;
+  kb.arrows.arrow_trapping_on(ArrowEvent::Up);
+  kb.arrows.keys_read({character_key('a'), pause_key});
+  kb.arrows.keys_read({extended_key(ext::up)});
+  // Nothing to wake for: a key waits and an arrow has latched, but both
+  // wait for the pause to end. A program that woke for them would spin.
+  EXPECT_EQ(kb.news.arrived(), std::nullopt);
+  kb.arrows.keys_read({character_key('z')});
+  EXPECT_EQ(kb.news.arrived(), Wake::Latch);
+  // The break ends a pause as well, and stays a break.
+  kb.arrows.keys_read({pause_key});
+  kb.news.break_pressed();
+  EXPECT_FALSE(kb.system.paused());
+  EXPECT_EQ(kb.news.arrived(), Wake::Break);
+}
+
+TEST(SystemKeys, CtrlPStaysAKeyAsCtrlPrtScAndSwitchesOncePerPress) {
+  Keyboard kb;
+  kb.arrows.keys_read({switch_key});
+  EXPECT_EQ(kb.keys.take_key(), extended_key(ext::ctrl_prtsc));
+  EXPECT_TRUE(kb.system.take_switch());
+  EXPECT_FALSE(kb.system.take_switch());
+  // Two presses before the program looks switch twice: nothing changes.
+  kb.arrows.keys_read({switch_key, switch_key});
+  EXPECT_FALSE(kb.system.take_switch());
+  // With standard input redirected the terminal's keys go nowhere, but the
+  // system keys still act.
+  Keyboard redirected;
+  redirected.keys.set_redirected(true);
+  redirected.arrows.keys_read({switch_key, pause_key});
+  EXPECT_TRUE(redirected.system.take_switch());
+  EXPECT_TRUE(redirected.system.paused());
+}
+
+}  // namespace
+}  // namespace loramenu
