@@ -140,7 +140,6 @@ const std::array<std::string_view, 256>& utf8_glyphs() {
   return table;
 }
 
-
 // A monochrome terminal shows an attribute as a PC monochrome display
 // would: a bright foreground bold, a background other than black in
 // reverse video, blinking as blinking. The renderer works on the look
@@ -591,11 +590,41 @@ std::size_t estimate_over_blank(const Painter& p, const Row& want, int bg) {
   return any ? bytes + 2 : 0;
 }
 
+// Where an erase to the end of the screen looks most worth it: the start
+// of a row, in the background of the bottom row's blanks, from where the
+// rows cost fewer bytes drawn over blanks than as they were drawn
+// (bytes_at holds where each row's bytes began). Row 0 for nowhere.
+struct EraseBelow {
+  int row = 0;
+  int bg = 0;
+};
+
+EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows,
+                                const std::array<std::size_t, TextScreen::rows + 1>& bytes_at) {
+  EraseBelow best;
+  const Row& bottom = target[static_cast<std::size_t>(rows - 1)];
+  long best_gain = 0;
+  for (const int bg : {bg_of(bottom[0]), bg_of(bottom[cols - 1])}) {
+    if (!p.can_erase(bg) || (bg == best.bg && best.row != 0)) continue;
+    long gain = 0;
+    for (int r = rows; r >= 1; --r) {
+      const auto i = static_cast<std::size_t>(r - 1);
+      gain += static_cast<long>(bytes_at[i + 1] - bytes_at[i]) -
+              static_cast<long>(estimate_over_blank(p, target[i], bg));
+      // The move to the row, the pen and the erase itself.
+      constexpr long erase_cost = 12;
+      if (gain - erase_cost > best_gain) {
+        best_gain = gain - erase_cost;
+        best = {r, bg};
+      }
+    }
+  }
+  return best;
+}
+
 // The rows brought to the target, top to bottom. Where the terminal's erases
-// may reach the end of the screen, an erase from the start of a row down
-// (ED), in the background of the bottom row's blanks, is tried where the
-// rows below it would cost fewer bytes drawn over it; the shorter drawing
-// wins.
+// may reach the end of the screen, the drawing is tried again from the row
+// where an erase from there down (ED) looks worth it; the shorter wins.
 void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool erase_to_end,
                bool erase_below) {
   std::array<TerminalState, TextScreen::rows + 1> state_at;
@@ -613,45 +642,99 @@ void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool e
   // A change of a row or two, such as a highlight moving, is never worth it.
   if (!erase_below || changed < 3) return;
 
-  const Row& bottom = target[static_cast<std::size_t>(rows - 1)];
-  long best_gain = 0;
-  int best_row = 0, best_bg = 0;
-  for (const int bg : {bg_of(bottom[0]), bg_of(bottom[cols - 1])}) {
-    if (!p.can_erase(bg) || (bg == best_bg && best_row != 0)) continue;
-    long gain = 0;
-    for (int r = rows; r >= 1; --r) {
+  // The start the estimate likes best, and the first rows that are blank
+  // in that background, where the erase leaves the row itself done.
+  const EraseBelow below = where_to_erase_below(p, target, rows, bytes_at);
+  if (below.row == 0) return;
+  std::array<int, 4> starts = {below.row, 0, 0, 0};
+  std::size_t count = 1;
+  for (int r = 1; r <= rows && count < starts.size(); ++r) {
+    const Row& want = target[static_cast<std::size_t>(r - 1)];
+    if (r != below.row && std::all_of(want.begin(), want.end(), [&below](const Cell& cell) {
+          return cell == blank_in(below.bg);
+        }))
+      starts[count++] = r;
+  }
+  // Each trial starts from the plain drawing as it stood at its row.
+  const Painter plain = p;
+  const Screen drawn = front;
+  for (std::size_t k = 0; k < count; ++k) {
+    const auto from = static_cast<std::size_t>(starts[k] - 1);
+    Painter q = plain;
+    q.out.resize(bytes_at[from]);
+    q.at = state_at[from];
+    Screen erased = drawn;
+    for (std::size_t i = from; i < static_cast<std::size_t>(rows); ++i)
+      erased[i].fill(blank_in(below.bg));
+    q.go(starts[k], 1, target[from], erased[from]);
+    q.set_erase_pen(below.bg);
+    q.out += "\x1b[J";
+    for (int r = starts[k]; r <= rows; ++r) {
       const auto i = static_cast<std::size_t>(r - 1);
-      gain += static_cast<long>(bytes_at[i + 1] - bytes_at[i]) -
-              static_cast<long>(estimate_over_blank(p, target[i], bg));
-      // The move to the row, the pen and the erase itself.
-      constexpr long erase_cost = 12;
-      if (gain - erase_cost > best_gain) {
-        best_gain = gain - erase_cost;
-        best_row = r;
-        best_bg = bg;
-      }
+      if (!same_row(target[i], erased[i])) draw_row(q, r, target[i], erased[i], erase_to_end);
+    }
+    if (q.out.size() < p.out.size()) {
+      p = std::move(q);
+      front = erased;
     }
   }
-  if (best_row == 0) return;
+}
 
-  const auto from = static_cast<std::size_t>(best_row - 1);
-  Painter q = p;
-  q.out.resize(bytes_at[from]);
-  q.at = state_at[from];
-  Screen erased = front;
-  for (std::size_t i = from; i < static_cast<std::size_t>(rows); ++i)
-    erased[i].fill(blank_in(best_bg));
-  q.go(best_row, 1, target[from], erased[from]);
-  q.set_erase_pen(best_bg);
-  q.out += "\x1b[J";
-  for (int r = best_row; r <= rows; ++r) {
-    const auto i = static_cast<std::size_t>(r - 1);
-    if (!same_row(target[i], erased[i])) draw_row(q, r, target[i], erased[i], erase_to_end);
+// The clear a full repaint starts with, in the background clear_bg or
+// (-1) the terminal's own, and the pen and cells it leaves.
+void clear_for_repaint(std::string& out, TerminalState& at, Screen& front, int clear_bg,
+                       ColourDepth depth) {
+  out += "\x1b[0";
+  if (clear_bg >= 0) out += ";" + colour_parts(depth).bg[static_cast<std::size_t>(clear_bg)];
+  out += "m\x1b[2J";
+  at.blink = 0;
+  if (depth == ColourDepth::Monochrome) {
+    at.fg = 7;
+    at.bg = mono_plain;
+    clear_bg = mono_plain;
+  } else {
+    at.fg = -1;
+    at.bg = clear_bg;
   }
-  if (q.out.size() < p.out.size()) {
-    p = std::move(q);
-    front = erased;
+  const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
+  for (auto& row : front) row.fill(cleared);
+}
+
+// Every cell drawn anew after a clear, into the painter and the front.
+void repaint(Painter& p, const Screen& target, Screen& front, int rows, bool erase_to_end,
+             bool clear_in_colour, ColourDepth depth) {
+  // A full repaint starts from a cleared terminal: at start, and whenever
+  // something else has written to it (a command, a stop, a resize). The
+  // clear paints the background most blank cells have, or that of the
+  // first row's, whichever leaves fewer bytes to draw, so that those
+  // blanks need no bytes of their own. On a monochrome terminal, and
+  // where the clear may reach beyond the screen, it is in the terminal's
+  // own colours.
+  std::array<int, 2> clear_bgs = {-1, -1};
+  if (clear_in_colour && depth != ColourDepth::Monochrome) {
+    int count[8] = {};
+    for (int r = 0; r < rows; ++r)
+      for (const Cell& cell : target[static_cast<std::size_t>(r)])
+        if (blank_look(cell)) ++count[bg_of(cell)];
+    clear_bgs[0] = static_cast<int>(std::max_element(count, count + 8) - count);
+    const Cell& first = target[0][0];
+    if (blank_look(first) && bg_of(first) != clear_bgs[0]) clear_bgs[1] = bg_of(first);
   }
+  std::optional<Painter> best;
+  Screen best_front;
+  for (const int clear_bg : clear_bgs) {
+    if (best && clear_bg < 0) continue;
+    Painter trial = p;
+    Screen cleared;
+    clear_for_repaint(trial.out, trial.at, cleared, clear_bg, depth);
+    draw_rows(trial, target, cleared, rows, erase_to_end, clear_in_colour);
+    if (!best || trial.out.size() < best->out.size()) {
+      best = std::move(trial);
+      best_front = cleared;
+    }
+  }
+  p = std::move(*best);
+  front = best_front;
 }
 
 }  // namespace
@@ -682,24 +765,6 @@ std::string FrameRenderer::render_notice(TerminalSize size) {
   shape_ = CursorShape::Hidden;
   shape_known_ = true;
   return out;
-}
-
-void FrameRenderer::clear_for_repaint(std::string& out, TerminalState& at, Frame& front,
-                                      int clear_bg) const {
-  out += "\x1b[0";
-  if (clear_bg >= 0) out += ";" + colour_parts(depth_).bg[static_cast<std::size_t>(clear_bg)];
-  out += "m\x1b[2J";
-  at.blink = 0;
-  if (depth_ == ColourDepth::Monochrome) {
-    at.fg = 7;
-    at.bg = mono_plain;
-    clear_bg = mono_plain;
-  } else {
-    at.fg = -1;
-    at.bg = clear_bg;
-  }
-  const Cell cleared = clear_bg >= 0 ? blank_in(clear_bg) : unknown_cell;
-  for (auto& row : front) row.fill(cleared);
 }
 
 void FrameRenderer::place_cursor(std::string& out, CursorView cursor, int rows, bool drew) {
@@ -765,43 +830,11 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   Painter p(terminal_, encoding_, depth_);
   p.erases = erase_in_colour_;
   p.out.reserve(1024);
-  if (valid_) {
+  if (valid_)
     draw_rows(p, target, front_, rows, erase_to_end, clear_in_colour);
-  } else {
-    // A full repaint starts from a cleared terminal: at start, and whenever
-    // something else has written to it (a command, a stop, a resize). The
-    // clear paints the background most blank cells have, or that of the
-    // first row's, whichever leaves fewer bytes to draw, so that those
-    // blanks need no bytes of their own. On a monochrome terminal, and
-    // where the clear may reach beyond the screen, it is in the terminal's
-    // own colours.
-    std::array<int, 2> clear_bgs = {-1, -1};
-    if (clear_in_colour && depth_ != ColourDepth::Monochrome) {
-      int count[8] = {};
-      for (int r = 0; r < rows; ++r)
-        for (const Cell& cell : target[static_cast<std::size_t>(r)])
-          if (blank_look(cell)) ++count[bg_of(cell)];
-      clear_bgs[0] = static_cast<int>(std::max_element(count, count + 8) - count);
-      const Cell& first = target[0][0];
-      if (blank_look(first) && bg_of(first) != clear_bgs[0]) clear_bgs[1] = bg_of(first);
-    }
-    std::optional<Painter> best;
-    Frame best_front;
-    for (const int clear_bg : clear_bgs) {
-      if (best && clear_bg < 0) continue;
-      Painter trial = p;
-      Frame front;
-      clear_for_repaint(trial.out, trial.at, front, clear_bg);
-      draw_rows(trial, target, front, rows, erase_to_end, clear_in_colour);
-      if (!best || trial.out.size() < best->out.size()) {
-        best = std::move(trial);
-        best_front = front;
-      }
-    }
-    p = std::move(*best);
-    front_ = best_front;
-    valid_ = true;
-  }
+  else
+    repaint(p, target, front_, rows, erase_to_end, clear_in_colour, depth_);
+  valid_ = true;
   // Every frame ends in ASCII: what follows it (a text through the console
   // output, the shell after the program) must not come out as lines.
   if (p.at.graphics == 1) p.select_graphics(false);
@@ -825,11 +858,15 @@ std::string FrameRenderer::release_to_text(int row, int col) {
 std::string FrameRenderer::blank_last_row_keeping_cursor() {
   // Saved and restored around the blanking, so that the text before it
   // still ends where it did.
-  std::string out = "\x1b" "7";
+  std::string out =
+      "\x1b"
+      "7";
   append_position(out, TextScreen::rows, 1);
   out += "\x1b[0m";
   out.append(static_cast<std::size_t>(cols), ' ');
-  out += "\x1b" "8";
+  out +=
+      "\x1b"
+      "8";
   return out;
 }
 

@@ -87,9 +87,6 @@ class FrameRenderer {
   using Frame = std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows>;
 
   std::string render_notice(TerminalSize size);
-  // The clear a full repaint starts with, in the background clear_bg or
-  // (-1) the terminal's own, and the pen and cells it leaves.
-  void clear_for_repaint(std::string& out, TerminalState& at, Frame& front, int clear_bg) const;
   // The cursor put where the view wants it and shown or hidden, after the
   // cells; `drew` tells whether any cell changed under it.
   void place_cursor(std::string& out, CursorView cursor, int rows, bool drew);

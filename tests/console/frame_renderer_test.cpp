@@ -275,8 +275,7 @@ TEST(FrameRenderer, TheCheapestMoveToEachChange) {
   const At changes[] = {{10, 10, "a"}, {10, 12, "b"}, {11, 1, "c"},  {12, 2, "d"},
                         {12, 40, "e"}, {20, 5, "f"},  {20, 80, "g"}, {21, 1, "h"}};
   for (const At& at : changes) t.write(at.row, at.col, at.text, 7, 0);
-  EXPECT_EQ(t.frame(),
-            "\x1b[10;10H\x1b[37ma b\r\nc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\nh");
+  EXPECT_EQ(t.frame(), "\x1b[10;10H\x1b[37ma b\r\nc\x1b[Bd\x1b[37Ce\x1b[20;5Hf\x1b[74Cg\r\nh");
   expect_terminal_shows(t.vt, t.s);
   // The cursor of a line entry, back at the start of the row and then on.
   EXPECT_EQ(t.frame({21, 1, CursorShape::Underline}), "\r\x1b[4 q\x1b[?25h");

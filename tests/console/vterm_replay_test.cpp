@@ -457,8 +457,8 @@ INSTANTIATE_TEST_SUITE_P(
         Variant{"Utf8Monochrome", GlyphEncoding::Utf8, ColourDepth::Monochrome, 80, 25, 31},
         Variant{"SevenBitMonochromeOn24Rows", GlyphEncoding::SevenBit, ColourDepth::Monochrome, 80,
                 24, 32},
-        Variant{"Utf8MonochromeOnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Monochrome,
-                90, 27, 33},
+        Variant{"Utf8MonochromeOnALargerTerminal", GlyphEncoding::Utf8, ColourDepth::Monochrome, 90,
+                27, 33},
         // Every blank written, for a terminal whose erases ignore the background.
         Variant{"Utf8WithoutErases", GlyphEncoding::Utf8, ColourDepth::Ansi16, 80, 25, 21, false}),
     [](const ::testing::TestParamInfo<Variant>& v) { return std::string(v.param.name); });

@@ -200,8 +200,7 @@ EmulatorCell LibvtermTerminal::cell(int row, int col) const {
   out.blink = c.attrs.blink != 0;
   out.bold = c.attrs.bold != 0;
   out.reverse = c.attrs.reverse != 0;
-  out.other_decoration =
-      c.attrs.underline || c.attrs.italic || c.attrs.strike || c.attrs.font != 0;
+  out.other_decoration = c.attrs.underline || c.attrs.italic || c.attrs.strike || c.attrs.font != 0;
   out.decorated = out.bold || out.reverse || out.other_decoration;
   return out;
 }
