@@ -77,14 +77,44 @@ TEST(PrinterEndToEnd, APrinterThatCannotBeHadOrFailsShowsTheDiskPanelAndTheEchoG
 TEST(PrinterEndToEnd, CtrlSPausesTheMenuAndTheKeyThatEndsItGoesNoFurther) {
   TempDir dir;
   TmuxSession session(printing_with(sample_collection, (dir.path() / "print.txt").string()));
-  start_menu(session);
+  const Screen menu = start_menu(session);
   // Each in a read of its own: two arrows during the pause move once after
   // it, and the RETURN that ends it does not run "Today" or anything else.
-  for (const char* key : {"C-s", "Down", "Down", "Enter"}) session.send_keys(key);
+  session.send_keys("C-s");
+  session.send_keys("Down");
+  // Paused, the program still sees the terminal's size change: too small,
+  // it says so; big enough again, it shows the menu as it stands.
+  session.resize(60, 20);
+  ASSERT_TRUE(session.wait_for_text(1, "LORAMENU needs at least 80 x 24"));
+  session.resize(80, 25);
+  ASSERT_TRUE(wait_for_screen(session, menu, "the menu as it was, still paused"));
+  session.send_keys("Down");
+  session.send_keys("Enter");
   ASSERT_TRUE(wait_menu_on(session, 1));
   // Without the pause the highlight would be on "Today", two slots down.
   session.send_keys("Enter");
   EXPECT_TRUE(session.wait_for_text(6, "LISTING OF FILES"));
+}
+
+TEST(PrinterEndToEnd, AProgramPausedEndsOnARequestToEndWithTheJobSent) {
+  TempDir dir;
+  const std::filesystem::path job = dir.path() / "print.txt";
+  TmuxSession session(printing_with(sample_collection, job.string()));
+  start_menu(session);
+  session.send_keys(std::vector<std::string>{"C-p", "Down"});
+  ASSERT_TRUE(wait_menu_on(session, 1));
+  session.send_keys("C-s");
+  const std::optional<pid_t> pid = session.program_pid();
+  ASSERT_TRUE(pid);
+  // An arrow pressed now waits for the pause to end, which it never does:
+  // a request to end the program ends it all the same, the job sent as it
+  // stands, without the highlight's move.
+  session.send_keys("Down");
+  kill(*pid, SIGTERM);
+  EXPECT_EQ(session.wait_exit(), 128 + SIGTERM);
+  EXPECT_EQ(session.stty_after(), session.stty_before());
+  EXPECT_TRUE(session.modes_restored());
+  EXPECT_EQ(read_file(job), " List the files\n Read the manual\n Today\n");
 }
 
 // A print server of the test's own: cupsd on a socket in a directory of
