@@ -26,7 +26,9 @@
 #include "commands/dos_lens.hpp"
 #include "commands/short_aliases.hpp"
 #include "commands/utf8_text.hpp"
+#include "commands/input_files.hpp"
 #include "host/real_file_service.hpp"
+#include "support/fake_file_service.hpp"
 
 namespace {
 
@@ -187,6 +189,21 @@ void BM_ConvertUtf8(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(text.size()) * state.iterations());
 }
 
+// The same document paged as the viewer reads it: its lines turned into
+// codes as they are read, and held to their limit in cells.
+void BM_ReadPageLinesOfAUtf8Document(benchmark::State& state) {
+  testing::FakeFileService service;
+  service.add_file("C:\\UTF8.TXT", utf8_document());
+  InputFiles files(service);
+  for (auto _ : state) {
+    files.open_for_reading(1, "UTF8.TXT");
+    files.settle_text_form(1, true);
+    while (!files.at_end_of_file(1)) benchmark::DoNotOptimize(files.read_page_line(1));
+    files.close_all_files();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(utf8_document().size()) * state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_DosFormsMixedDirectory)->Unit(benchmark::kMillisecond);
@@ -198,3 +215,4 @@ BENCHMARK(BM_OneStemFolderOpenByAlias)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectUtf8Ascii);
 BENCHMARK(BM_DetectUtf8);
 BENCHMARK(BM_ConvertUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPageLinesOfAUtf8Document)->Unit(benchmark::kMillisecond);
