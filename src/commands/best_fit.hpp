@@ -1,7 +1,8 @@
 // The nearest PC cells for a Unicode character that code page 437 lacks:
 // typographic dashes and quotes as their ASCII forms, the ellipsis as three
 // dots, bullets as the small bullet, odd spaces as a space, invisible marks
-// as nothing, ligatures spelt out. Pure data with a lookup; utf8_text tries
+// as nothing, ligatures spelt out, Latin letters with marks the PC lacks as
+// the letter without them. Pure data with a lookup; utf8_text tries
 // the character's own cell first and shows a character that is in neither
 // as the stand-in.
 #pragma once

@@ -243,6 +243,13 @@ TEST(Utf8Text, BestFitsForCharactersThePcLacks) {
   };
   for (const auto& [ch, codes] : ligatures)
     EXPECT_EQ(best_fit(ch), codes) << std::hex << static_cast<std::uint32_t>(ch);
+  // Letters with marks the PC lacks, as the letter without them; those it
+  // has keep their cells (ã is no fit, á is its own code).
+  EXPECT_EQ(convert_utf8_text("S\xc3\xa3o Paulo, \xc5\x81\xc3\xb3"
+                              "d\xc5\xba, \xc3\x98resund, "
+                              "\xc3\xa1 \xc3\xb1"),
+            "Sao Paulo, L\xa2"
+            "dz, Oresund, \xa0 \xa4");
   // Nothing fits: the stand-in.
   for (const char32_t ch : {U'\u20AC', U'\u4E2D', U'\U0001F600', U'\u0301', U'\u25CB'})
     EXPECT_EQ(best_fit(ch), std::nullopt) << std::hex << static_cast<std::uint32_t>(ch);
