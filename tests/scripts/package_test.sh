@@ -105,7 +105,20 @@ grep -Eq ' __[a-z_]+_chk(@|$)' "$tmp/symbols" || fail "no fortified function"
 cet=yes
 case "$arch" in
   amd64)
-    objdump -d "$program" 2>/dev/null | grep -q endbr64 || fail "no control-flow protection (-fcf-protection)"
+    objdump -d --no-show-raw-insn "$program" >"$tmp/code" 2>/dev/null || fail "objdump cannot read the program"
+    grep -q endbr64 "$tmp/code" || fail "no control-flow protection (-fcf-protection)"
+    # Stack clash protection: a frame of a page or more is taken a page at a
+    # time, each page touched as it is taken (hardening-check knows only
+    # the loop that larger frames get).
+    awk '
+      probe_due { if ($0 !~ /orq? +\$0x0,\(%rsp\)/) { print "an unprobed page at " at; bad = 1 }; probe_due = 0 }
+      /sub +\$0x[0-9a-f]+,%rsp$/ {
+        match($0, /\$0x[0-9a-f]+/); size = substr($0, RSTART + 3, RLENGTH - 3)
+        if (length(size) == 16 && size ~ /^[89a-f]/) next
+        if (length(size) > 4 || (length(size) == 4 && size != "1000")) { print "an unprobed frame of 0x" size " at " $1; bad = 1 }
+        else if (size == "1000") { probe_due = 1; at = $1 }
+      }
+      END { exit bad }' "$tmp/code" >"$tmp/clash" || fail "no stack clash protection: $(cat "$tmp/clash")"
     readelf -n "$("$cxx" -print-file-name=Scrt1.o)" 2>/dev/null | grep -q 'IBT, SHSTK' || cet=no
     if [ "$cet" = yes ]; then
       readelf -n "$program" | grep -q 'IBT, SHSTK' || fail "the program is not marked for IBT and SHSTK"
