@@ -99,6 +99,8 @@ readelf -lW "$program" | grep -q GNU_RELRO || fail "no read-only relocations (-z
 readelf --dyn-syms -W "$program" >"$tmp/symbols"
 grep -q ' __stack_chk_fail' "$tmp/symbols" || fail "no stack protector"
 grep -Eq ' __[a-z_]+_chk(@|$)' "$tmp/symbols" || fail "no fortified function"
+# The C++ library's assertions compiled in: an index out of range aborts.
+grep -aqF '__n < this->size()' "$program" || fail "no C++ library assertions (_GLIBCXX_ASSERTIONS)"
 # Control-flow protection marks every function an indirect branch may reach;
 # the whole program carries the mark only where the C library's start files
 # do too.
