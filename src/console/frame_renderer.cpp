@@ -579,10 +579,13 @@ std::size_t estimate_over_blank(const Painter& p, const Row& want, int bg) {
     if (any && gap > 0) bytes += static_cast<std::size_t>(std::min(gap, 4));
     gap = 0;
     any = true;
-    // The pen a row starts with is most often the one the row above left.
-    if (cell.attr != attr) {
+    // The pen a row starts with is most often the one the row above left;
+    // a blank needs only its background of it.
+    const bool needs_pen =
+        blank_look(cell) ? bg_of(cell) != ((attr >> 4) & 7) : (cell.attr & 0xFF) != attr;
+    if (needs_pen) {
       if (attr >= 0) bytes += 5;
-      attr = cell.attr;
+      attr = blank_look(cell) ? (attr & 0x8F) | (cell.attr & 0x70) : cell.attr;
     }
     bool graphics = false;
     bytes += p.glyph(cell.code, graphics).size();
@@ -597,6 +600,9 @@ std::size_t estimate_over_blank(const Painter& p, const Row& want, int bg) {
 struct EraseBelow {
   int row = 0;
   int bg = 0;
+  // What an erase from the start of each row in that background looks
+  // worth, in bytes.
+  std::array<long, TextScreen::rows + 1> gain{};
 };
 
 EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows,
@@ -604,8 +610,11 @@ EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows
   EraseBelow best;
   const Row& bottom = target[static_cast<std::size_t>(rows - 1)];
   long best_gain = 0;
-  for (const int bg : {bg_of(bottom[0]), bg_of(bottom[cols - 1])}) {
-    if (!p.can_erase(bg) || (bg == best.bg && best.row != 0)) continue;
+  const int first_bg = bg_of(bottom[0]);
+  for (const int bg : {first_bg, bg_of(bottom[cols - 1])}) {
+    if (!p.can_erase(bg)) continue;
+    EraseBelow trial;
+    trial.bg = bg;
     long gain = 0;
     for (int r = rows; r >= 1; --r) {
       const auto i = static_cast<std::size_t>(r - 1);
@@ -613,11 +622,15 @@ EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows
               static_cast<long>(estimate_over_blank(p, target[i], bg));
       // The move to the row, the pen and the erase itself.
       constexpr long erase_cost = 12;
+      trial.gain[static_cast<std::size_t>(r)] = gain - erase_cost;
       if (gain - erase_cost > best_gain) {
         best_gain = gain - erase_cost;
-        best = {r, bg};
+        trial.row = r;
       }
     }
+    // Found only where it beats the best of the background before.
+    if (trial.row != 0) best = trial;
+    if (bg_of(bottom[cols - 1]) == first_bg) break;
   }
   return best;
 }
@@ -650,9 +663,9 @@ void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool e
   std::size_t count = 1;
   for (int r = 1; r <= rows && count < starts.size(); ++r) {
     const Row& want = target[static_cast<std::size_t>(r - 1)];
-    if (r != below.row && std::all_of(want.begin(), want.end(), [&below](const Cell& cell) {
-          return cell == blank_in(below.bg);
-        }))
+    if (r != below.row && below.gain[static_cast<std::size_t>(r)] > -16 &&
+        std::all_of(want.begin(), want.end(),
+                    [&below](const Cell& cell) { return cell == blank_in(below.bg); }))
       starts[count++] = r;
   }
   // Each trial starts from the plain drawing as it stood at its row.

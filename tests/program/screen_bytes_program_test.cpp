@@ -44,8 +44,8 @@ TEST(ScreenBytes, TheSampleScreensStayNearTheirFloor) {
       {"the first Down", 52},
       {"the next Down", 34},
       {"two Ups", 80},
-      {"the manual's first page", 1265},
-      {"its second page", 546},
+      {"the manual's first page", 1252},
+      {"its second page", 551},
       {"its third page", 554},
       {"its fourth page", 463},
   };
