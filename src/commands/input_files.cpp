@@ -247,7 +247,8 @@ TextForm InputFiles::settle_text_form(int channel, bool decompress) {
   InputFile& file = channel_file(channel);
   TextForm form;
   if (file.source != Source::Disk || file.is_char_device) return form;
-  if (decompress && file.pos == file.fill && file.offset_of_buffer == 0) {
+  // Only at the very start, and once: the stream takes the file's bytes.
+  if (decompress && !file.gzip && file.pos == file.fill && file.offset_of_buffer == 0) {
     std::uint8_t start[2];
     const std::size_t got = service_.peek(file.handle, start);
     const std::string_view bytes(reinterpret_cast<const char*>(start), got);
@@ -260,6 +261,7 @@ TextForm InputFiles::settle_text_form(int channel, bool decompress) {
       form.compressed = true;
     }
   }
+  form.compressed = file.gzip != nullptr;
   file.utf8 = is_utf8_text(look_ahead(channel, utf8_look_ahead));
   form.utf8 = file.utf8;
   return form;

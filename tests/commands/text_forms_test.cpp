@@ -132,6 +132,8 @@ TEST(TextForms, AGzipStreamIsReadAsTheTextItHolds) {
   EXPECT_EQ(doc.form, (TextForm{true, false}));
   std::string expected;
   for (int i = 1; i <= 5000; ++i) expected += "[line " + std::to_string(i) + "]";
+  // Settled again, it stays as it is.
+  EXPECT_EQ(doc.files.settle_text_form(1, true), (TextForm{true, false}));
   EXPECT_EQ(doc.pages(), expected);
 
   // With the same rules: UTF-8 inside, decided on what it decompresses to;
