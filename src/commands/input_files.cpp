@@ -41,6 +41,33 @@ void collect(std::string& text, int c, std::size_t limit) {
   text.push_back(static_cast<char>(c));
 }
 
+// The same for a field, whose bytes are kept as they are: in a UTF-8 file
+// its limit counts the cells its characters take, as a line's does.
+class FieldCollector {
+ public:
+  explicit FieldCollector(bool utf8) : utf8_(utf8) {}
+  void add(std::string& text, int c, std::size_t limit) {
+    if (!utf8_) {
+      collect(text, c, limit);
+      return;
+    }
+    codes_.add(static_cast<std::uint8_t>(c), shown_);
+    if (shown_.size() > limit) raise_failure(err::illegal_function_call);
+    text.push_back(static_cast<char>(c));
+  }
+  // The text ends: a character it cuts is one cell more.
+  void finish(std::size_t limit) {
+    if (!utf8_) return;
+    codes_.finish(shown_);
+    if (shown_.size() > limit) raise_failure(err::illegal_function_call);
+  }
+
+ private:
+  bool utf8_;
+  Utf8Codes codes_;
+  std::string shown_;
+};
+
 }  // namespace
 
 struct InputFiles::InputFile {
@@ -275,15 +302,18 @@ std::string InputFiles::collect_field(InputFile& file) {
   if (c == end_of_data) raise_failure(err::input_past_end);
 
   std::string text;
+  FieldCollector collector(file.utf8);
   if (c == quote) {
     // Everything up to the next quote, commas and line ends included. The
     // opening quote counts against the limit.
     for (;;) {
       c = read_char(file);
-      if (c == end_of_data) return text;
+      if (c == end_of_data) break;
       if (c == quote) break;
-      if (c != nul) collect(text, c, max_text_length - 1);
+      if (c != nul) collector.add(text, c, max_text_length - 1);
     }
+    collector.finish(max_text_length - 1);
+    if (c == end_of_data) return text;
     do c = read_char(file);
     while (c == space);
     if (c == cr)
@@ -320,9 +350,10 @@ std::string InputFiles::collect_field(InputFile& file) {
       if (c == cr) c = read_char(file);
       continue;
     }
-    if (c != nul) collect(text, c, max_text_length);
+    if (c != nul) collector.add(text, c, max_text_length);
     c = read_char(file);
   }
+  collector.finish(max_text_length);
   if (dropped_lf && text.find_first_not_of(' ', collected_at_lf) != std::string::npos)
     file.joined_at = dropped_lf;
 

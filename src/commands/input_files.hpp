@@ -44,8 +44,9 @@ struct TextPosition {
 struct TextForm {
   // A gzip stream, read as the text it decompresses to.
   bool compressed = false;
-  // UTF-8: its lines are read as the codes of its characters, and their
-  // limit counts those codes, the cells they take on the screen.
+  // UTF-8: its lines are read as the codes of its characters, and the
+  // limit of a line or field counts those codes, the cells they take on
+  // the screen.
   bool utf8 = false;
   friend bool operator==(const TextForm&, const TextForm&) = default;
 };
@@ -75,7 +76,8 @@ class InputFiles {
   // the business of the read that reaches it): with `decompress`, a gzip
   // stream is read as the text it decompresses to; a text whose first
   // 64 KiB are UTF-8 and hold a character beyond ASCII has its lines read
-  // as the codes of its characters (fields stay bytes). A device or FIFO,
+  // as the codes of its characters, and its fields (kept byte for byte)
+  // held to their limit in the cells those would take. A device or FIFO,
   // and the keyboard, are read as they come.
   TextForm settle_text_form(int channel, bool decompress);
   // Every channel is released even when the system refuses to close one;

@@ -73,6 +73,28 @@ TEST(TextForms, Utf8LinesAreHeldToTheLimitInCells) {
   EXPECT_EQ(pages.substr(pages.size() - 22), "[end \xfe][next \xfex][last]");
 }
 
+TEST(TextForms, Utf8FieldsKeepTheirBytesAndAreHeldToTheLimitInCells) {
+  // A command file: its fields come back byte for byte, whatever their form.
+  const auto fields = [](const std::string& contents) {
+    Document doc(contents, false);
+    std::string out;
+    try {
+      while (!doc.files.at_end_of_file(1)) out += "[" + doc.files.read_field(1) + "]";
+    } catch (const Failure& f) {
+      out += " " + std::to_string(f.number);
+    }
+    return out;
+  };
+  const std::string many = e_acutes(20000);
+  EXPECT_EQ(fields(many + ",x,\"" + many + "\"\r\n"), "[" + many + "][x][" + many + "]");
+  EXPECT_EQ(fields(e_acutes(max_text_length) + ",x"), "[" + e_acutes(max_text_length) + "][x]");
+  EXPECT_EQ(fields(e_acutes(max_text_length + 1) + ",x"), " 5");
+  // The opening quote counts, as in any field.
+  EXPECT_EQ(fields("\"" + e_acutes(max_text_length) + "\""), " 5");
+  EXPECT_EQ(fields("\"" + e_acutes(max_text_length - 1) + "\""),
+            "[" + e_acutes(max_text_length - 1) + "]");
+}
+
 TEST(TextForms, TheLookAheadSeesTheCharacterAtThe64KiBMarkWhole) {
   // Lines of ASCII up to the last byte before the mark.
   std::string ascii;
