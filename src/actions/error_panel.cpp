@@ -73,7 +73,7 @@ RestartPoint show_error_panel(ProgramControl& control, TextScreen& s, InputFiles
 
   control.step(loc::panel_prompt);
   s.set_cursor(19, 25);
-  prompt_line(s, control, "Hit RETURN to continue... ");
+  if (!prompt_line(s, control, "Hit RETURN to continue... ")) return RestartPoint::Break;
 
   control.step(loc::panel_erase);
   s.set_colours(7, 0);

@@ -55,7 +55,7 @@ RestartPoint show_about_panel(ProgramControl& control, TextScreen& s) {
   s.beep();
   s.set_cursor(21, 25);
   s.set_colours(31, 4);
-  prompt_line(s, control, " Hit RETURN to continue...    ");
+  if (!prompt_line(s, control, " Hit RETURN to continue...    ")) return RestartPoint::Break;
 
   control.step(loc::about_erase);
   s.set_colours(7, 0);
@@ -79,7 +79,7 @@ RestartPoint show_unrecognised_kind_notice(ProgramControl& control, TextScreen& 
   s.set_cursor(16, 65);
   s.beep();
   s.set_colours(31, 0);
-  prompt_line(s, control, "*");
+  if (!prompt_line(s, control, "*")) return RestartPoint::Break;
 
   control.step(loc::notice_erase);
   s.set_colours(7, 0);

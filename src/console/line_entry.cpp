@@ -9,7 +9,7 @@ namespace {
 // Typed-ahead characters are echoed together, this many at most.
 constexpr std::size_t held_group = 16;
 
-std::string read_line(TextScreen& screen, LineEntryKeys& keys) {
+std::optional<std::string> read_line(TextScreen& screen, LineEntryKeys& keys) {
   LineEditor editor(screen);
   std::string held;
   const auto write_held = [&] {
@@ -18,8 +18,10 @@ std::string read_line(TextScreen& screen, LineEntryKeys& keys) {
   };
   for (;;) {
     if (!keys.key_waiting()) write_held();
-    const KeyText key =
+    const std::optional<KeyText> waited =
         keys.wait_key(editor.insert_mode() ? CursorShape::Block : CursorShape::Underline);
+    if (!waited) return std::nullopt;
+    const KeyText& key = *waited;
     const LineKey action = classify_line_key(key);
     if (action == LineKey::Typed) {
       if (held.size() == held_group) write_held();
@@ -34,7 +36,7 @@ std::string read_line(TextScreen& screen, LineEntryKeys& keys) {
     }
     if (action == LineKey::Break) {
       editor.edit(LineKey::End);
-      keys.act_on_break();
+      return std::nullopt;
     }
     editor.edit(action);
   }
@@ -68,11 +70,13 @@ std::optional<std::string> parse_line_field(std::string_view line) {
   return field;
 }
 
-std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt) {
+std::optional<std::string> prompt_line(TextScreen& screen, LineEntryKeys& keys,
+                                       std::string_view prompt) {
   for (;;) {
     screen.write_text(prompt, Ending::StayOnLine);
-    const std::string line = read_line(screen, keys);
-    if (std::optional<std::string> field = parse_line_field(line)) return *field;
+    const std::optional<std::string> line = read_line(screen, keys);
+    if (!line) return std::nullopt;
+    if (std::optional<std::string> field = parse_line_field(*line)) return field;
     // A blank row between the refused line and the message.
     screen.line_advance();
     screen.write_text("Redo from start", Ending::EndLine);

@@ -19,17 +19,19 @@ class LineEntryKeys {
   virtual ~LineEntryKeys() = default;
   // Whether a key waits in the keyboard buffer.
   virtual bool key_waiting() = 0;
-  // The next key. When none waits, a pending break request is acted on
-  // (this does not return then); otherwise the screen is shown with the
-  // cursor in this shape until a key comes. The end of redirected input
-  // raises error 62.
-  virtual KeyText wait_key(CursorShape shape) = 0;
-  // Ctrl+C: the break, at once. Does not return.
-  [[noreturn]] virtual void act_on_break() = 0;
+  // The next key. When none waits and a break request is pending, nothing:
+  // the entry ends there, for the break to be acted on. Otherwise the
+  // screen is shown with the cursor in this shape until a key comes. The
+  // end of redirected input raises error 62.
+  virtual std::optional<KeyText> wait_key(CursorShape shape) = 0;
 };
 
-// Writes the prompt at the cursor, reads one line and returns its field.
-std::string prompt_line(TextScreen& screen, LineEntryKeys& keys, std::string_view prompt);
+// Writes the prompt at the cursor, reads one line and returns its field;
+// nothing when the break ended the entry (Ctrl+C typed, after the cursor
+// has moved to the end of the text, or a break request met while it
+// waited), which the caller hands on for the program to end.
+[[nodiscard]] std::optional<std::string> prompt_line(TextScreen& screen, LineEntryKeys& keys,
+                                                     std::string_view prompt);
 
 // The typed line read as one free-format text field: the field, or nothing
 // when more than one field (or text after a closing quote) was typed.

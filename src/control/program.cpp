@@ -144,7 +144,7 @@ bool Program::key_waiting() {
   return keyboard_.keys.key_waiting();
 }
 
-KeyText Program::wait_key(CursorShape shape) {
+std::optional<KeyText> Program::wait_key(CursorShape shape) {
   KeyBuffer& keys = keyboard_.keys;
   for (;;) {
     // A line entry that waits pauses and switches the echo at once. A
@@ -152,9 +152,9 @@ KeyText Program::wait_key(CursorShape shape) {
     console_.set_cursor_shape(CursorShape::Hidden);
     see_to_system_keys();
     if (keys.key_waiting()) {
-      if (std::optional<KeyText> key = keys.take_key()) return *key;
+      if (std::optional<KeyText> key = keys.take_key()) return key;
     }
-    if (keyboard_.news.break_requested()) act_on_break();
+    if (keyboard_.news.break_requested()) return std::nullopt;
     if (keys.at_end_of_input()) {
       console_.set_cursor_shape(CursorShape::Hidden);
       raise_failure(err::input_past_end);
@@ -184,14 +184,14 @@ void Program::wait_before_return() {
   console_.console_output("\r\n");
 }
 
-void Program::act_on_break() {
+ProgramEnd Program::act_on_break() {
   keyboard_.keys.flush();
   keyboard_.news.clear_break_request();
   console_.set_cursor_shape(CursorShape::Hidden);
   console_.console_output("*Break*");
   close_files_on_way_out();
   wait_before_return();
-  throw ProgramEnd{0, false};
+  return ProgramEnd{0, false};
 }
 
 void Program::fatal_report(ErrorNumber number, LocationCode location) {

@@ -49,8 +49,7 @@ class Program final : public ProgramControl {
 
   // LineEntryKeys
   bool key_waiting() override;
-  KeyText wait_key(CursorShape shape) override;
-  [[noreturn]] void act_on_break() override;
+  std::optional<KeyText> wait_key(CursorShape shape) override;
 
   // ProgramControl
   void continue_step(LocationCode code) override { current_step_ = code; }
@@ -63,6 +62,9 @@ class Program final : public ProgramControl {
   // The step that is running, for failures that strike inside it.
   LocationCode current_step() const { return current_step_; }
 
+  // The break acted on: "*Break*", the files closed and, at the console,
+  // the key that lets the program go; how the program ends.
+  ProgramEnd act_on_break();
   // Ends the program with the report of a failure that no handler may take.
   [[noreturn]] void fatal_report(ErrorNumber number, LocationCode location);
   // Every file closed on a way out of the program, and the printer's job

@@ -82,6 +82,10 @@ Next run_from(Program& program, Next next) {
     case RestartPoint::SlotState:
       choice = select_slot(program, arrows, s, table, program.menu(), next.slot);
       break;
+    case RestartPoint::Break:
+      // Straight from the line entry that the break ended: nothing runs
+      // between.
+      return {RestartPoint::Break, 0, program.act_on_break()};
   }
   // A delivery comes back here rather than call the slot state itself, so
   // that any number of them in a row takes no more room than one.

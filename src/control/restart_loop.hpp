@@ -37,12 +37,13 @@
 // step, so any number of deliveries in a row takes no growing storage.
 //
 // Restart points. Every screen ends by naming a restart point
-// (RestartPoint): the loop runs the start sequence from there; the exit
-// screen returns the end of the program instead. Failures are the one road
-// that is thrown (raise_failure, caught here and handed to the table-load
-// fallback or the error panel), and so are the ways out that start deep in
-// a read or a line entry (ProgramEnd: the break, the end of redirected
-// input, a request to end, the fatal report).
+// (RestartPoint): the loop runs the start sequence from there. The exit
+// screen returns the end of the program instead, and a panel whose line
+// entry the break ended says so (RestartPoint::Break): the loop acts on the
+// break there. Failures are the one road that is thrown (raise_failure,
+// caught here and handed to the table-load fallback or the error panel),
+// and so are the ways out that start deep in a read or a wait (ProgramEnd:
+// a request to end, the end of redirected input, the fatal report).
 //
 // The walk of one Down at the menu, slot 2 highlighted, from the read to
 // the bytes written:

@@ -1,7 +1,7 @@
 // The program's two non-local jumps, the things thrown to leave the running
 // step for somewhere else: a failure, to the installed handler, and the
-// end of the program, from the ways out that start deep in a read or a line
-// entry. Neither is on the road of an ordinary key: an arrow delivery is
+// end of the program, from the ways out that start deep in a read or a
+// wait. Neither is on the road of an ordinary key: an arrow delivery is
 // a value that the menu hands back (control/restart_loop). They are not
 // std::exceptions, so no catch of one takes them; code that would catch
 // everything must catch Jump first and rethrow it, so that a way out is
@@ -23,9 +23,9 @@ struct Failure : Jump {
 
 [[noreturn]] void raise_failure(ErrorNumber number);
 
-// How the program ends. Thrown by the break, a request to end, the end of
-// redirected input and the fatal report, and caught by the restart loop,
-// which gives it to main; the exit screen returns one.
+// How the program ends. Thrown by a request to end, the end of redirected
+// input and the fatal report, and caught by the restart loop, which gives it
+// to main; the exit screen and the break return one.
 struct ProgramEnd : Jump {
   explicit ProgramEnd(int code = 0, bool at_console = true, int by_signal = 0)
       : exit_code(code), cursor_at_console(at_console), signal(by_signal) {}

@@ -38,6 +38,7 @@ enum class RestartPoint {
   AfterLoad,       // the frame and the menu: a failure reached the load's fallback late
   MenuEntry,       // the menu alone: after the about panel or a notice
   SlotState,       // the menu with a slot highlighted, entered by an arrow event
+  Break,           // none: the break ended a line entry, and ends the program
 };
 
 class ProgramControl : public StepControl, public LineEntryKeys {

@@ -10,7 +10,6 @@
 namespace loramenu::testing {
 namespace {
 
-struct BreakActedOn {};
 struct KeysRanOut {};
 
 // Key scripts: plain characters are character keys; <Name> is a named key,
@@ -85,7 +84,7 @@ class ScriptedKeys final : public LineEntryKeys {
       : screen_(screen), keys_(parse_script(script)) {}
 
   bool key_waiting() override { return next_ < keys_.size() && !keys_[next_].empty(); }
-  KeyText wait_key(CursorShape shape) override {
+  std::optional<KeyText> wait_key(CursorShape shape) override {
     const bool empty = !key_waiting();
     while (next_ < keys_.size() && keys_[next_].empty()) ++next_;
     waits.push_back({shape, screen_.cursor_row(), screen_.cursor_col(), empty,
@@ -93,7 +92,6 @@ class ScriptedKeys final : public LineEntryKeys {
     if (next_ == keys_.size()) throw KeysRanOut{};
     return keys_[next_++];
   }
-  [[noreturn]] void act_on_break() override { throw BreakActedOn{}; }
 
   std::vector<Wait> waits;
 
@@ -122,8 +120,8 @@ class LineEntryTest : public ::testing::Test {
   }
 
   // Runs one entry from (row, col) with the script.
-  std::string enter(std::string_view script, std::string_view prompt = ">", int row = 5,
-                    int col = 1) {
+  std::optional<std::string> enter(std::string_view script, std::string_view prompt = ">",
+                                   int row = 5, int col = 1) {
     screen.set_cursor(row, col);
     keys.emplace(screen, script);
     return prompt_line(screen, *keys, prompt);
@@ -217,7 +215,7 @@ TEST_F(LineEntryTest, EditingKeys) {
     SCOPED_TRACE(c.keys);
     screen.clear_window();
     beeps.count = 0;
-    const std::string field = enter(std::string(c.keys) + "<Wait><Enter>");
+    const std::string field = enter(std::string(c.keys) + "<Wait><Enter>").value();
     EXPECT_EQ(shown(5), ">" + std::string(c.line));
     EXPECT_EQ(last_wait().row, 5);
     EXPECT_EQ(last_wait().col, c.col);
@@ -300,7 +298,7 @@ TEST_F(LineEntryTest, LengthLimit) {
     SCOPED_TRACE(c.keys.substr(250));
     screen.clear_window();
     beeps.count = 0;
-    const std::string field = enter(c.keys + "<Enter>", ">", 1);
+    const std::string field = enter(c.keys + "<Enter>", ">", 1).value();
     EXPECT_EQ(field, c.line);
     EXPECT_EQ(beeps.count, c.beeps);
     std::string rows;
@@ -336,7 +334,7 @@ TEST(ParseLineField, OneFreeFormField) {
 }
 
 TEST_F(LineEntryTest, CommaOutsideQuotesAsksAgain) {
-  const std::string field = enter("a,b<Enter>c<Enter>", "? ");
+  const std::string field = enter("a,b<Enter>c<Enter>", "? ").value();
   EXPECT_EQ(field, "c");
   EXPECT_EQ(shown(5), "? a,b");
   EXPECT_EQ(shown(6), "");
@@ -383,12 +381,12 @@ TEST_F(LineEntryTest, RedoAtTheBottomScrollsTheWindow) {
 // ---- The break -----------------------------------------------------------------
 
 TEST_F(LineEntryTest, CtrlCMovesToTheEndAndBreaks) {
-  EXPECT_THROW(enter("abc<Wait><Home><Ins><^C>"), BreakActedOn);
+  EXPECT_EQ(enter("abc<Wait><Home><Ins><^C>"), std::nullopt);
   EXPECT_EQ(screen.cursor_row(), 5);
   EXPECT_EQ(screen.cursor_col(), 5);
   // Characters typed ahead of Ctrl+C are shown first.
   screen.clear_window();
-  EXPECT_THROW(enter("xy<^C>"), BreakActedOn);
+  EXPECT_EQ(enter("xy<^C>"), std::nullopt);
   EXPECT_EQ(shown(5), ">xy");
   EXPECT_EQ(screen.cursor_col(), 4);
 }
@@ -460,7 +458,7 @@ TEST_F(LineEntryTest, LineStartScrolledOutOfASmallWindowStaysUnwritten) {
   write_at(screen, 9, 1, "keep");
   screen.set_window(10, 11);
   const std::string typed = pattern(200);
-  const std::string field = enter(typed + "<Wait><Home>x<Wait><Enter>", ">", 10);
+  const std::string field = enter(typed + "<Wait><Home>x<Wait><Enter>", ">", 10).value();
   // The edit counts, but nothing outside the window is written for it.
   EXPECT_EQ(field, "x" + typed.substr(1));
   EXPECT_EQ(shown(9), "keep");
