@@ -67,14 +67,15 @@ RestartPoint view_text_file(ProgramControl& control, TextScreen& s, InputFiles& 
       control.step(loc::view_end_prompt);
       show_prompt(s);
       control.step(loc::view_end_key);
-      control.read_key();
+      if (!control.read_key()) return RestartPoint::InputEnded;
       break;
     }
     control.step(loc::view_page_prompt);
     show_prompt(s);
     control.step(loc::view_page_key);
-    const KeyText key = control.read_key();
-    if (key == "Q" || key == "q") break;
+    const std::optional<KeyText> key = control.read_key();
+    if (!key) return RestartPoint::InputEnded;
+    if (*key == "Q" || *key == "q") break;
     s.clear_window();
   }
 

@@ -76,12 +76,6 @@ void Program::see_to_system_keys() {
   if (keys.take_switch()) echo_.switch_echo();
 }
 
-void Program::end_of_input() {
-  // The end of redirected input ends the program quietly, without the exit
-  // screen.
-  throw ProgramEnd{0, true};
-}
-
 void Program::install_handler(FailureHandler handler) { state_.failure.handler = handler; }
 
 void Program::take_failure(const Failure& f) {
@@ -116,24 +110,24 @@ Wake Program::wait() {
   return *why;
 }
 
-KeyText Program::poll_key() {
+std::optional<KeyText> Program::poll_key() {
   KeyBuffer& keys = keyboard_.keys;
   for (;;) {
-    if (std::optional<KeyText> key = keys.take_key()) return *key;
-    if (keys.at_end_of_input()) end_of_input();
-    if (!keys.redirected()) return {};
+    if (std::optional<KeyText> key = keys.take_key()) return key;
+    if (keys.at_end_of_input()) return std::nullopt;
+    if (!keys.redirected()) return KeyText{};
     // Redirected input: the poll gives the next byte rather than nothing,
     // but an arrow press or a wake-up lets the program see to it first.
     // Whatever woke it is left for the wait that follows to see to.
-    if (keyboard_.news.news_waiting()) return {};
+    if (keyboard_.news.news_waiting()) return KeyText{};
     wait();
   }
 }
 
-KeyText Program::read_key() {
+std::optional<KeyText> Program::read_key() {
   for (;;) {
-    if (std::optional<KeyText> key = keyboard_.keys.take_character_key()) return *key;
-    if (keyboard_.keys.at_end_of_input()) end_of_input();
+    if (std::optional<KeyText> key = keyboard_.keys.take_character_key()) return key;
+    if (keyboard_.keys.at_end_of_input()) return std::nullopt;
     wait();
   }
 }

@@ -55,13 +55,16 @@ class Program final : public ProgramControl {
   void continue_step(LocationCode code) override { current_step_ = code; }
   std::optional<int> menu_step(LocationCode code) override;
   void arrows_off() override;
-  KeyText poll_key() override;
-  KeyText read_key() override;
+  std::optional<KeyText> poll_key() override;
+  std::optional<KeyText> read_key() override;
   Wake wait() override;
 
   // The step that is running, for failures that strike inside it.
   LocationCode current_step() const { return current_step_; }
 
+  // Redirected input has ended where a poll or a one-key read wanted more:
+  // how the program ends, quietly and without the exit screen.
+  ProgramEnd end_of_input() const { return ProgramEnd{0, true}; }
   // The break acted on: "*Break*", the files closed and, at the console,
   // the key that lets the program go; how the program ends.
   ProgramEnd act_on_break();
@@ -86,8 +89,6 @@ class Program final : public ProgramControl {
   void check_termination();
   // The printer echo switched, and the pause, when their keys were pressed.
   void see_to_system_keys();
-  // Redirected input has ended where a poll or a one-key read wanted more.
-  [[noreturn]] void end_of_input();
   // Any key at all from the terminal, also while input is redirected.
   KeyText any_key();
   // "Hit any key to return to system", when both standard streams are the

@@ -86,10 +86,12 @@ Next run_from(Program& program, Next next) {
       // Straight from the line entry that the break ended: nothing runs
       // between.
       return {RestartPoint::Break, 0, program.act_on_break()};
+    case RestartPoint::InputEnded: return {RestartPoint::InputEnded, 0, program.end_of_input()};
   }
   // A delivery comes back here rather than call the slot state itself, so
   // that any number of them in a row takes no more room than one.
   if (choice.by == MenuChoice::By::Arrow) return {RestartPoint::SlotState, choice.slot};
+  if (choice.by == MenuChoice::By::InputEnded) return {RestartPoint::InputEnded};
   return act_on_slot(program, choice.slot);
 }
 

@@ -38,12 +38,13 @@
 //
 // Restart points. Every screen ends by naming a restart point
 // (RestartPoint): the loop runs the start sequence from there. The exit
-// screen returns the end of the program instead, and a panel whose line
-// entry the break ended says so (RestartPoint::Break): the loop acts on the
-// break there. Failures are the one road that is thrown (raise_failure,
-// caught here and handed to the table-load fallback or the error panel),
-// and so are the ways out that start deep in a read or a wait (ProgramEnd:
-// a request to end, the end of redirected input, the fatal report).
+// screen returns the end of the program instead; a panel whose line entry
+// the break ended says so (RestartPoint::Break), and so does a screen that
+// found redirected input at its end (RestartPoint::InputEnded): the loop
+// ends the program there. Failures are the one road that is thrown
+// (raise_failure, caught here and handed to the table-load fallback or the
+// error panel), and so are the two ways out that can start deep in a file
+// read or a wait (ProgramEnd: a request to end, the fatal report).
 //
 // The walk of one Down at the menu, slot 2 highlighted, from the read to
 // the bytes written:

@@ -23,9 +23,9 @@ struct Failure : Jump {
 
 [[noreturn]] void raise_failure(ErrorNumber number);
 
-// How the program ends. Thrown by a request to end, the end of redirected
-// input and the fatal report, and caught by the restart loop, which gives it
-// to main; the exit screen and the break return one.
+// How the program ends. Thrown by a request to end and by the fatal report,
+// and caught by the restart loop, which gives it to main; the exit screen,
+// the break and the end of redirected input return one.
 struct ProgramEnd : Jump {
   explicit ProgramEnd(int code = 0, bool at_console = true, int by_signal = 0)
       : exit_code(code), cursor_at_console(at_console), signal(by_signal) {}

@@ -69,7 +69,9 @@ MenuChoice select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen&
     // Each pass of the poll is a step: an arrow event is delivered here,
     // and the slot state of its slot takes the place of this one.
     if (const auto to = control.menu_step(loc::menu_poll)) return {MenuChoice::By::Arrow, *to};
-    const KeyText key = control.poll_key();
+    const std::optional<KeyText> polled = control.poll_key();
+    if (!polled) return {MenuChoice::By::InputEnded, slot};
+    const KeyText& key = *polled;
     if (key.empty()) {
       // Nothing waits: sleep until a key or an arrow press comes, which
       // keeps the order of events of a tight poll without its cost.

@@ -13,9 +13,10 @@
 namespace loramenu {
 
 // How the menu was left: RETURN on a slot, for the restart loop to act on,
-// or an arrow event delivered to its handler, the slot it highlights next.
+// an arrow event delivered to its handler, the slot it highlights next, or
+// the end of redirected input, which ends the program.
 struct MenuChoice {
-  enum class By { Return, Arrow };
+  enum class By { Return, Arrow, InputEnded };
   By by;
   int slot;
 };

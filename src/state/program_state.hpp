@@ -39,6 +39,7 @@ enum class RestartPoint {
   MenuEntry,       // the menu alone: after the about panel or a notice
   SlotState,       // the menu with a slot highlighted, entered by an arrow event
   Break,           // none: the break ended a line entry, and ends the program
+  InputEnded,      // none: redirected input ended where a key was wanted
 };
 
 class ProgramControl : public StepControl, public LineEntryKeys {
@@ -59,10 +60,12 @@ class ProgramControl : public StepControl, public LineEntryKeys {
 
   // The next waiting key, or the empty text when none waits; with
   // redirected input, the next byte, waited for unless an arrow press or a
-  // wake-up comes first.
-  virtual KeyText poll_key() = 0;
+  // wake-up comes first. Nothing at all once redirected input has ended:
+  // the screen hands that on, and the program ends quietly.
+  [[nodiscard]] virtual std::optional<KeyText> poll_key() = 0;
   // Exactly one key that yields a character; other keys are skipped.
-  virtual KeyText read_key() = 0;
+  // Nothing once redirected input has ended, as for the poll.
+  [[nodiscard]] virtual std::optional<KeyText> read_key() = 0;
   // Sleeps until a key, an arrow press, a break or a wake-up arrives.
   virtual Wake wait() = 0;
 };
