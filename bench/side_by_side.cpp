@@ -11,6 +11,7 @@
 // every figure is a median of many runs.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ constexpr int cpu_presses_per_block = 200;  // Down and Up in turn
 constexpr int human_presses = 50;
 constexpr auto human_gap = 300ms;
 constexpr int true_runs = 30;
+constexpr int load_presses = 2000;  // Down and Up in turn
 constexpr int pages = 300;
 constexpr int syscall_runs = 3;
 constexpr int arrow_batches = 20;
@@ -471,6 +473,7 @@ struct Menu {
   std::map<std::string, long> calls_by_name;
   std::optional<double> cpu_us_per_key;
   std::vector<double> human_cpu_us;  // each press, 0.3 s apart
+  std::vector<double> loaded_ms[2];  // key to frame under busy loops, not niced and niced
   std::optional<double> idle_s;
   std::optional<double> peak_kib;
   std::unique_ptr<PtyProgram> live;  // the last run, left in its menu
@@ -627,6 +630,80 @@ void measure_cpu_human_pace(std::vector<Menu*> menus) {
     }
     std::this_thread::sleep_until(start + human_gap);
   }
+}
+
+// A busy loop on every core, niced to the least priority or not: what a
+// build or a video beside the menu does to how soon a key shows.
+class BusyLoops {
+ public:
+  explicit BusyLoops(bool niced) {
+    const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+    for (long i = 0; i < cores; ++i) {
+      const pid_t pid = fork();
+      if (pid == 0) {
+        if (niced) setpriority(PRIO_PROCESS, 0, 19);
+        for (;;) __asm__ volatile("");
+      }
+      if (pid < 0) fail("cannot start a busy loop");
+      pids_.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (pid_t pid : pids_) kill(pid, SIGKILL);
+    for (pid_t pid : pids_)
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+  std::size_t count() const { return pids_.size(); }
+
+ private:
+  std::vector<pid_t> pids_;
+};
+
+// Key to frame shown, each press sent once the last has shown, a press to
+// each program in turn, so that whatever the load does at a moment falls
+// on all of them alike.
+void measure_under_load(std::vector<Menu*> menus) {
+  for (const bool niced : {false, true}) {
+    const BusyLoops load(niced);
+    progress("key to frame under " + std::to_string(load.count()) + " busy loops" +
+             (niced ? ", niced" : ""));
+    for (int press = 0; press < load_presses; ++press) {
+      const bool down = press % 2 == 0;
+      for (Menu* m : in_turn(menus, press / 2)) {
+        PtyProgram& run = *m->live;
+        const Reply r = run.collect(
+            run.send(down ? Key::Down : Key::Up),
+            [&] { return run.snapshot() == (down ? m->moved : m->menu); }, 0ms);
+        m->loaded_ms[niced ? 1 : 0].push_back(r.ms_to_shown());
+      }
+    }
+  }
+}
+
+// The value that `fraction` of the series is at or below (nearest rank).
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return std::nan("");
+  std::sort(values.begin(), values.end());
+  const auto rank =
+      static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(values.size())));
+  return values[std::min(values.size() - 1, rank == 0 ? 0 : rank - 1)];
+}
+
+// Where that value may lie, 95 times in 100: the ranks an order statistic
+// takes around its own by the binomial spread.
+std::pair<double, double> percentile_interval(std::vector<double> values, double fraction) {
+  if (values.empty()) return {std::nan(""), std::nan("")};
+  std::sort(values.begin(), values.end());
+  const double n = static_cast<double>(values.size());
+  const double spread = 1.96 * std::sqrt(n * fraction * (1 - fraction));
+  auto at = [&](double rank) {
+    const double clamped = std::clamp(std::ceil(rank), 1.0, n);
+    return values[static_cast<std::size_t>(clamped) - 1];
+  };
+  return {at(fraction * n - spread), at(fraction * n + spread)};
 }
 
 struct Pager {
@@ -935,6 +1012,28 @@ std::string first_line(const std::vector<std::string>& argv) {
 
 std::string ms_text(double ms) { return format_number(ms, ms < 1 ? 3 : 2) + " ms"; }
 
+void print_load_table(const std::vector<Menu>& menus) {
+  const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf(
+      "\nKey to frame shown under load, ms: a busy loop on each of the %ld cores, at the\n"
+      "programs' own priority and niced to 19; %d presses each, back to back\n",
+      cores, load_presses);
+  std::printf("%-26s", "");
+  for (const Menu& m : menus)
+    if (!m.loaded_ms[0].empty()) std::printf("%12s", m.column.c_str());
+  std::printf("\n");
+  for (int niced = 0; niced < 2; ++niced)
+    for (const auto& [label, fraction] :
+         {std::pair<const char*, double>{"p50", 0.5}, {"p99", 0.99}, {"p99.9", 0.999}}) {
+      std::printf("%-26s", (std::string(niced ? "niced, " : "not niced, ") + label).c_str());
+      for (const Menu& m : menus)
+        if (!m.loaded_ms[niced].empty())
+          std::printf("%12s", format_number(percentile(m.loaded_ms[niced], fraction), 3).c_str());
+      std::printf("\n");
+    }
+
+}
+
 // LORAMENU's bytes against their floors alone, in seconds: for work on the
 // renderer.
 int run_bytes(const std::string& binary) {
@@ -979,6 +1078,8 @@ int run_bytes(const std::string& binary) {
   return 0;
 }
 
+bool load_only = false;
+
 int run_all(const std::string& binary) {
   for (const char* tool : {"dialog", "whiptail", "less"})
     if (find_program(tool).empty())
@@ -1011,9 +1112,21 @@ int run_all(const std::string& binary) {
   if (menus[1].menu != menus[0].menu) fail("the C floor does not show LORAMENU's first frame");
 
   measure_starts(menus);
+  if (load_only) {
+    std::vector<Menu*> loaded;
+    for (Menu* m : keyed(menus))
+      if (m->peer != "whiptail") loaded.push_back(m);
+    measure_under_load(loaded);
+    print_load_table(menus);
+    return 0;
+  }
   measure_moves(keyed(menus));
   measure_cpu_per_key(keyed(menus));
   measure_cpu_human_pace(keyed(menus));
+  std::vector<Menu*> loaded;
+  for (Menu* m : keyed(menus))
+    if (m->peer != "whiptail") loaded.push_back(m);
+  measure_under_load(loaded);
   Menu& ours = menus[0];
   const TrueFigures true_figures = measure_true(ours);
   for (Menu& m : menus) m.peak_kib = peak_kib(m.live->pid());
@@ -1174,6 +1287,8 @@ int run_all(const std::string& binary) {
               format_number(figure_of(floors.page).value, 0).c_str(), "",
               format_number(figure_of(floors.page_rep).value, 0).c_str());
   std::printf("%s", under_floor_note(floors).c_str());
+
+  print_load_table(menus);
 
   std::printf("\nRETURN on `true` back to the menu (%d runs)\n", true_runs);
   std::printf("  LORAMENU %s, %s bytes; sh -c true alone %s, right after another %s\n",
@@ -1353,6 +1468,32 @@ int run_all(const std::string& binary) {
                ms_text(ours_page_ms.value) + " against " + ms_text(z16_ms.figure.value) + " (" +
                    z16_ms.column + ")" + noise_note(ours_page_ms, z16_ms.figure),
                ours_page_ms.value <= z16_ms.figure.value);
+  for (int niced = 0; niced < 2; ++niced) {
+    double dialog_p99 = std::nan("");
+    std::string dialog_column;
+    for (const Menu& m : menus)
+      if (m.peer == "dialog" && !m.loaded_ms[niced].empty()) {
+        const double p99 = percentile(m.loaded_ms[niced], 0.99);
+        if (std::isnan(dialog_p99) || p99 < dialog_p99) {
+          dialog_p99 = p99;
+          dialog_column = m.column;
+        }
+      }
+    const double ours_p99 = percentile(ours.loaded_ms[niced], 0.99);
+    // Two tails whose intervals overlap may change places in the next run.
+    std::string note;
+    for (const Menu& m : menus)
+      if (m.column == dialog_column) {
+        const auto a = percentile_interval(ours.loaded_ms[niced], 0.99);
+        const auto b = percentile_interval(m.loaded_ms[niced], 0.99);
+        if (a.first <= b.second && b.first <= a.second) note = ", within noise";
+      }
+    print_target(std::string("p99 key to frame under load") + (niced ? ", niced" : "") +
+                     ": at most dialog's",
+                 ms_text(ours_p99) + " against " + ms_text(dialog_p99) + " (" + dialog_column +
+                     "); C floor " + ms_text(percentile(menus[1].loaded_ms[niced], 0.99)) + note,
+                 ours_p99 <= dialog_p99);
+  }
   const Figure ours_human = figure_of(ours.human_cpu_us);
   const Figure floor_human = figure_of(menus[1].human_cpu_us);
   print_target("CPU per key 0.3 s apart: at most 1.2 x the C floor",
@@ -1379,8 +1520,10 @@ int main(int argc, char** argv) {
       loramenu::bench::verbose = true;
     } else if (arg == "--bytes") {
       bytes_only = true;
+    } else if (arg == "--load") {
+      loramenu::bench::load_only = true;
     } else if (arg.rfind("-", 0) == 0) {
-      std::cerr << "usage: " << argv[0] << " [-v | --bytes] [LORAMENU binary]\n";
+      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load] [LORAMENU binary]\n";
       return 2;
     } else {
       binary = arg;
