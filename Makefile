@@ -83,8 +83,9 @@ bench:
 	@tools/install-deps bench
 	@tools/configure default $(BUILD) -DLORAMENU_TESTS=ON -DLORAMENU_BENCH=ON $(CMAKE_ARGS)
 	cmake --build $(BUILD) -j $(JOBS) --target loramenu_bench loramenu_side_by_side loramenu
-	$(BUILD)/bench/loramenu_bench --benchmark_counters_tabular=true
-	$(BUILD)/bench/loramenu_side_by_side
+	$(BUILD)/bench/loramenu_bench --benchmark_counters_tabular=true \
+	  --benchmark_out=$(BUILD)/bench/micro.json --benchmark_out_format=json
+	$(BUILD)/bench/loramenu_side_by_side --micro $(BUILD)/bench/micro.json
 
 # DESTDIR, as usual, puts the tree under a staging directory.
 install: release-build

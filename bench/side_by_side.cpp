@@ -1034,6 +1034,49 @@ void print_load_table(const std::vector<Menu>& menus) {
 
 }
 
+// ---------------------------------------------------------------------------
+// Figures of the micro-benchmarks
+
+// The real time of each benchmark in Google Benchmark's JSON output, in ms.
+std::map<std::string, double> micro_times(const std::string& json) {
+  std::map<std::string, double> times;
+  const std::string name_key = "\"name\": \"", time_key = "\"real_time\": ",
+                    unit_key = "\"time_unit\": \"";
+  for (std::size_t at = json.find(name_key); at != std::string::npos;
+       at = json.find(name_key, at + 1)) {
+    const std::size_t name_start = at + name_key.size();
+    const std::string name = json.substr(name_start, json.find('"', name_start) - name_start);
+    const std::size_t next = json.find(name_key, name_start);
+    const std::size_t t = json.find(time_key, name_start), u = json.find(unit_key, name_start);
+    if (t == std::string::npos || u == std::string::npos || (next != std::string::npos && t > next))
+      continue;
+    double value = std::strtod(json.c_str() + t + time_key.size(), nullptr);
+    const std::string unit = json.substr(u + unit_key.size(), 2);
+    value *= unit == "ns" ? 1e-6 : unit == "us" ? 1e-3 : unit == "ms" ? 1 : 1e3;
+    times.emplace(name, value);
+  }
+  return times;
+}
+
+// Instructions a byte of the UTF-8 check on ASCII text, counted by
+// callgrind over one call of the benchmark's (no hardware counters in a
+// virtual machine); nothing where valgrind is not installed.
+std::optional<double> utf8_instructions_a_byte(const TempDir& scratch) {
+  if (find_program("valgrind").empty()) return std::nullopt;
+  const fs::path out = scratch.path() / "callgrind.out";
+  const testing::ProcessResult r = testing::run_process(
+      {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string(),
+       "--toggle-collect=loramenu::is_utf8_text*", LORAMENU_MICRO_BENCH,
+       "--benchmark_filter=^BM_DetectUtf8Ascii$", "--benchmark_min_time=0"},
+      120s);
+  if (r.status != 0) return std::nullopt;
+  const std::string text = testing::read_file(out);
+  const std::size_t at = text.find("\ntotals: ");
+  if (at == std::string::npos) return std::nullopt;
+  // One call, over the check's sample of 64 KiB.
+  return std::strtod(text.c_str() + at + 9, nullptr) / 65536.0;
+}
+
 // LORAMENU's bytes against their floors alone, in seconds: for work on the
 // renderer.
 int run_bytes(const std::string& binary) {
@@ -1079,6 +1122,7 @@ int run_bytes(const std::string& binary) {
 }
 
 bool load_only = false;
+std::string micro_json;  // the micro-benchmarks' output, where make bench kept it
 
 int run_all(const std::string& binary) {
   for (const char* tool : {"dialog", "whiptail", "less"})
@@ -1494,6 +1538,32 @@ int run_all(const std::string& binary) {
                      "); C floor " + ms_text(percentile(menus[1].loaded_ms[niced], 0.99)) + note,
                  ours_p99 <= dialog_p99);
   }
+  // The names developer's micro-benchmarks, from the run make bench made.
+  const std::map<std::string, double> micro =
+      micro_json.empty() ? std::map<std::string, double>{}
+                         : micro_times(testing::read_file(micro_json));
+  const auto readdir_ms = micro.find("BM_LargeFolderReaddirAndSort");
+  if (readdir_ms == micro.end()) {
+    print_target("100,000-file folder open: at most 1.5 x a readdir and sort",
+                 "no micro-benchmark figures (make bench passes them with --micro)", std::nullopt);
+  } else {
+    std::string worst;
+    double worst_ms = 0;
+    for (const char* name :
+         {"BM_LargeFolderOpenByAlias", "BM_LargeFolderOpenByOwnForm", "BM_OneStemFolderOpenByAlias"})
+      if (const auto found = micro.find(name); found != micro.end() && found->second > worst_ms) {
+        worst = name;
+        worst_ms = found->second;
+      }
+    print_target("100,000-file folder open: at most 1.5 x a readdir and sort",
+                 ms_text(worst_ms) + " = " + format_number(worst_ms / readdir_ms->second, 2) + " x " +
+                     ms_text(readdir_ms->second) + " (" + worst.substr(3) + ", the slowest)",
+                 worst.empty() ? std::nullopt : std::optional<bool>(worst_ms <= 1.5 * readdir_ms->second));
+  }
+  const std::optional<double> utf8 = utf8_instructions_a_byte(scratch);
+  print_target("UTF-8 check of ASCII: at most 5 instructions a byte",
+               utf8 ? format_number(*utf8, 2) + " a byte (callgrind)" : "no valgrind",
+               utf8 ? std::optional<bool>(*utf8 <= 5) : std::nullopt);
   const Figure ours_human = figure_of(ours.human_cpu_us);
   const Figure floor_human = figure_of(menus[1].human_cpu_us);
   print_target("CPU per key 0.3 s apart: at most 1.2 x the C floor",
@@ -1522,8 +1592,10 @@ int main(int argc, char** argv) {
       bytes_only = true;
     } else if (arg == "--load") {
       loramenu::bench::load_only = true;
+    } else if (arg == "--micro" && i + 1 < argc) {
+      loramenu::bench::micro_json = argv[++i];
     } else if (arg.rfind("-", 0) == 0) {
-      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load] [LORAMENU binary]\n";
+      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load] [--micro JSON] [LORAMENU binary]\n";
       return 2;
     } else {
       binary = arg;
