@@ -61,6 +61,7 @@ constexpr int human_presses = 50;
 constexpr auto human_gap = 300ms;
 constexpr int true_runs = 30;
 constexpr int load_presses = 2000;  // Down and Up in turn
+constexpr int load_warm_up = 50;
 constexpr int pages = 300;
 constexpr int syscall_runs = 3;
 constexpr int arrow_batches = 20;
@@ -670,14 +671,18 @@ void measure_under_load(std::vector<Menu*> menus) {
     const BusyLoops load(niced);
     progress("key to frame under " + std::to_string(load.count()) + " busy loops" +
              (niced ? ", niced" : ""));
-    for (int press = 0; press < load_presses; ++press) {
+    // The scheduler spreads the new loops over the cores for a while, and
+    // the presses then would fall on whichever program came first: they
+    // are made, and not counted.
+    std::this_thread::sleep_for(500ms);
+    for (int press = -load_warm_up; press < load_presses; ++press) {
       const bool down = press % 2 == 0;
-      for (Menu* m : in_turn(menus, press / 2)) {
+      for (Menu* m : in_turn(menus, (press + load_warm_up) / 2)) {
         PtyProgram& run = *m->live;
         const Reply r = run.collect(
             run.send(down ? Key::Down : Key::Up),
             [&] { return run.snapshot() == (down ? m->moved : m->menu); }, 0ms);
-        m->loaded_ms[niced ? 1 : 0].push_back(r.ms_to_shown());
+        if (press >= 0) m->loaded_ms[niced ? 1 : 0].push_back(r.ms_to_shown());
       }
     }
   }
