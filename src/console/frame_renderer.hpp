@@ -1,18 +1,19 @@
 // Turns the screen model into terminal bytes, as few as it can. It keeps the
 // frame it last sent and sends only the cells a person would see change: a
 // blank cell is only its background, so its foreground and blink are never
-// set. Runs of blanks are left to an erase (the clear at start, EL to the
-// end of a row, ECH inside one) once the background it paints with is set,
-// on a terminal that erases in it; the cursor goes by the cheapest of CR,
-// CR LF, CUF, CUD, CUU, CUP or rewriting the unchanged cells in between. A
-// line feed goes out only after a carriage return and never from the last
-// row, so nothing ever scrolls, and autowrap is never relied on. For a
-// terminal that is not UTF-8 it sends 7-bit bytes only, the line glyphs
-// through the DEC special graphics set; colours go out as the 16 ANSI ones, where the
-// terminal takes them as the VGA's own RGB values, or on a terminal without
-// colours as bold, reverse and blink. Every escape sequence of a frame, and
-// of handing the terminal to plain text, is made here; where the bytes go
-// is the console's business.
+// set. Runs of blanks are left to an erase (the clear at start, ED to the
+// end of the screen, EL to the end of a row, ECH inside one) once the
+// background it paints with is set, on a terminal that erases in it; the
+// cursor goes by the cheapest of CR, CR LF, CUF, CUD, CUU, CUP or rewriting
+// the unchanged cells in between. A line feed goes out only after a
+// carriage return and never from the last row, so nothing ever scrolls,
+// and autowrap is never relied on. For a terminal that is not UTF-8 it
+// sends 7-bit bytes only, the line glyphs through the DEC special graphics
+// set. Colours go out as the 16 ANSI ones, where the terminal takes them as
+// the VGA's own RGB values, or on a terminal without colours as bold,
+// reverse and blink. Every escape sequence of a frame, and of handing the
+// terminal to plain text, is made here; where the bytes go is the
+// console's business.
 #pragma once
 
 #include <array>
