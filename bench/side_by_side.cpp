@@ -717,7 +717,7 @@ struct Pager {
   Launch launch;
   int first_row = 1, rows = 24, step = 24;
   Key key = Key::Space;
-  std::vector<double> page_bytes, first_ms, last_ms, start_calls;
+  std::vector<double> page_bytes, first_ms, last_ms, start_calls, cpu_us;
   std::string page_reply;
   // LORAMENU's: where each page's reply lies in the history.
   std::vector<std::pair<std::size_t, std::size_t>> page_spans;
@@ -769,9 +769,12 @@ void page_in_turns(std::vector<Pager>& pagers, const std::vector<std::string>& l
     for (Pager* p : in_turn(pointers(pagers), page)) {
       PtyProgram& run = *p->run;
       const std::size_t from = run.history().size();
+      const double cpu_before = cpu_ns(run.pid());
       const Reply r = run.collect(
           run.send(p->key), [&] { return page_shows(run, *p, lines, page * p->step + 1); },
           key_quiet);
+      // Read once the program has fallen quiet, so all the page cost is in.
+      p->cpu_us.push_back((cpu_ns(run.pid()) - cpu_before) / 1e3);
       if (p->peer.empty()) p->page_spans.push_back({from, run.history().size()});
       p->page_bytes.push_back(static_cast<double>(r.bytes()));
       p->first_ms.push_back(r.ms_to_first_byte());
@@ -1127,6 +1130,7 @@ int run_bytes(const std::string& binary) {
 }
 
 bool load_only = false;
+bool pages_only = false;
 std::string micro_json;  // the micro-benchmarks' output, where make bench kept it
 
 int run_all(const std::string& binary) {
@@ -1145,6 +1149,25 @@ int run_all(const std::string& binary) {
                        const std::string& term) {
     return Launch{name, std::move(argv), environment_for(term), dir};
   };
+  if (pages_only) {
+    std::vector<Pager> pagers;
+    pagers.push_back(make_pager("LORAMENU", "", launch("LORAMENU viewer", {binary}, xterm_term),
+                                7, 16, 16, Key::C));
+    for (const std::string& term : {tmux_term, xterm_term}) {
+      const std::string column = std::string("less -z16") + (term == tmux_term ? " t" : " x");
+      pagers.push_back(make_pager(column, "less -z16",
+                                  launch(column, {"less", "-z16", "VARIED.TXT"}, term), 1, 24, 16,
+                                  Key::Space));
+    }
+    for (Pager& p : pagers) open_pager(p, lines);
+    page_in_turns(pagers, lines);
+    for (const Pager& p : pagers)
+      std::printf(
+          "%-12s bytes %6.0f  key to first byte %.3f ms  to last byte %.3f ms  CPU %.1f us\n",
+          p.column.c_str(), median(p.page_bytes), median(p.first_ms), median(p.last_ms),
+          median(p.cpu_us));
+    return 0;
+  }
   std::vector<Menu> menus;
   menus.push_back(make_menu("LORAMENU", "", launch("LORAMENU", {binary}, xterm_term)));
   progress("warm-up runs");
@@ -1267,6 +1290,7 @@ int run_all(const std::string& binary) {
                 series("page, key to first byte, ms", &Pager::first_ms)),
       table_row(pagers, "a page, key to last byte, ms", 3,
                 series("page, key to last byte, ms", &Pager::last_ms)),
+      table_row(pagers, "a page, CPU, us", 1, series("page, CPU, us", &Pager::cpu_us)),
       table_row(pagers, calls_label, 0, series("start-up calls", &Pager::start_calls)),
       table_row(pagers, "CPU over 5 idle s, s", 2, single(&Pager::idle_s)),
       table_row(pagers, "peak memory, 1 GiB file (VmHWM), KiB, +-4", 0, single(&Pager::peak_kib)),
@@ -1597,10 +1621,12 @@ int main(int argc, char** argv) {
       bytes_only = true;
     } else if (arg == "--load") {
       loramenu::bench::load_only = true;
+    } else if (arg == "--pages") {
+      loramenu::bench::pages_only = true;
     } else if (arg == "--micro" && i + 1 < argc) {
       loramenu::bench::micro_json = argv[++i];
     } else if (arg.rfind("-", 0) == 0) {
-      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load] [--micro JSON] [LORAMENU binary]\n";
+      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load | --pages] [--micro JSON] [LORAMENU binary]\n";
       return 2;
     } else {
       binary = arg;
