@@ -503,8 +503,10 @@ std::array<EraseStart, 2> erase_starts(const Painter& p, const Row& target, cons
 // worth it; the shortest wins. Each trial with an erase starts from the
 // state the plain drawing had reached there.
 void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end) {
+  // The trials copy the painter: without the frame's bytes so far.
+  std::string frame = std::move(p.out);
+  p.out.clear();
   Painter best = p;
-  best.out.clear();
   best.out.reserve(256);
   Row best_shown = shown;
   struct Trial {
@@ -534,7 +536,6 @@ void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end)
   for (const std::optional<Trial>& trial : trials) {
     if (!trial) continue;
     Painter rest = p;
-    rest.out.clear();
     rest.out.reserve(256);
     rest.at = trial->at;
     Row rest_shown = trial->shown;
@@ -547,13 +548,14 @@ void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end)
     }
   }
   if (erased) {
-    p.out.append(best.out, 0, chosen->drawn);
-    p.out += erased->out;
+    frame.append(best.out, 0, chosen->drawn);
+    frame += erased->out;
     p.at = erased->at;
   } else {
-    p.out += best.out;
+    frame += best.out;
     p.at = best.at;
   }
+  p.out = std::move(frame);
   shown = best_shown;
 }
 
