@@ -11,6 +11,7 @@
 // every figure is a median of many runs.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -640,8 +641,12 @@ class BusyLoops {
   explicit BusyLoops(bool niced) {
     const long cores = std::max(1L, sysconf(_SC_NPROCESSORS_ONLN));
     for (long i = 0; i < cores; ++i) {
+      const pid_t parent = getpid();
       const pid_t pid = fork();
       if (pid == 0) {
+        // A bench stopped by a signal must not leave the loops spinning.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(0);
         if (niced) setpriority(PRIO_PROCESS, 0, 19);
         for (;;) __asm__ volatile("");
       }
