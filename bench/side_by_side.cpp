@@ -1,14 +1,16 @@
 // LORAMENU side by side with the programs people reach for to do the same
 // jobs: dialog and whiptail for a menu of eight entries, less and less -z16
 // for paging, and a C floor, a tiny C program that writes LORAMENU's own
-// first frame in one write, for what a start can cost at the least. Each
-// program runs on a pseudo-terminal of the bench's own (pty_program), with
-// no tmux between: tmux's trip for every reply would be added to every
-// program alike and shrink every ratio towards 1. The peers run under tmux's
-// TERM and under xterm's, since they draw differently under each, and
-// LORAMENU is held against the best of either. Programs are measured in
-// turns, so that whatever else the machine does falls on all alike, and
-// every figure is a median of many runs.
+// first frame in one write and its own reply to each key in another, for
+// what a start and a key can cost at the least; and LORAMENU's bytes against
+// the fewest that draw the same (support/byte_floor). Each program runs on a
+// pseudo-terminal of the bench's own (pty_program), with no tmux between:
+// tmux's trip for every reply would be added to every program alike and
+// shrink every ratio towards 1. The peers run under tmux's TERM and under
+// xterm's, since they draw differently under each, and LORAMENU is held
+// against the best of either. Programs are measured in turns, so that
+// whatever else the machine does falls on all alike, and every figure is a
+// median of many runs, or for the tails under load a percentile of them.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -463,11 +465,11 @@ struct Menu {
   std::string column;  // the heading of its column
   std::string peer;    // dialog or whiptail; empty for LORAMENU and the floor
   Launch launch;
-  bool keys = true;            // the C floor takes none
-  std::string menu, moved;     // the settled screens: at start and after one Down
-  std::string first_frame;     // bytes of the warm-up's first frame
-  std::string down_reply;      // bytes of one Down
-  Floors floors;               // LORAMENU's alone
+  bool keys = true;         // false: a program that takes no keys
+  std::string menu, moved;  // the settled screens: at start and after one Down
+  std::string first_frame;  // bytes of the warm-up's first frame
+  std::string down_reply;   // bytes of one Down
+  Floors floors;            // LORAMENU's alone
   // LORAMENU's replies to Down and Up after the frame, then after an Up.
   std::vector<std::string> key_replies;
   std::vector<double> start_ms, start_bytes, down_first_ms, down_shown_ms, down_bytes;
@@ -517,8 +519,8 @@ void learn_menu(Menu& m) {
   m.floors.down_bytes = proven_floor(after_up, again);
   m.floors.down = m.floors.down_bytes.size();
   Floors& f = m.floors;
-  f.under += (m.first_frame.size() < f.frame) + (down.size() < f.down_first) +
-             (again.size() < f.down);
+  f.under +=
+      (m.first_frame.size() < f.frame) + (down.size() < f.down_first) + (again.size() < f.down);
 }
 
 void measure_starts(std::vector<Menu>& menus) {
@@ -1044,7 +1046,6 @@ void print_load_table(const std::vector<Menu>& menus) {
           std::printf("%12s", format_number(percentile(m.loaded_ms[niced], fraction), 3).c_str());
       std::printf("\n");
     }
-
 }
 
 // ---------------------------------------------------------------------------
@@ -1053,8 +1054,8 @@ void print_load_table(const std::vector<Menu>& menus) {
 // The real time of each benchmark in Google Benchmark's JSON output, in ms.
 std::map<std::string, double> micro_times(const std::string& json) {
   std::map<std::string, double> times;
-  const std::string name_key = "\"name\": \"", time_key = "\"real_time\": ",
-                    unit_key = "\"time_unit\": \"";
+  const std::string name_key = "\"name\": \"",
+                    time_key = "\"real_time\": ", unit_key = "\"time_unit\": \"";
   for (std::size_t at = json.find(name_key); at != std::string::npos;
        at = json.find(name_key, at + 1)) {
     const std::size_t name_start = at + name_key.size();
@@ -1077,11 +1078,11 @@ std::map<std::string, double> micro_times(const std::string& json) {
 std::optional<double> utf8_instructions_a_byte(const TempDir& scratch) {
   if (find_program("valgrind").empty()) return std::nullopt;
   const fs::path out = scratch.path() / "callgrind.out";
-  const testing::ProcessResult r = testing::run_process(
-      {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string(),
-       "--toggle-collect=loramenu::is_utf8_text*", LORAMENU_MICRO_BENCH,
-       "--benchmark_filter=^BM_DetectUtf8Ascii$", "--benchmark_min_time=0"},
-      120s);
+  const testing::ProcessResult r =
+      testing::run_process({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out.string(),
+                            "--toggle-collect=loramenu::is_utf8_text*", LORAMENU_MICRO_BENCH,
+                            "--benchmark_filter=^BM_DetectUtf8Ascii$", "--benchmark_min_time=0"},
+                           120s);
   if (r.status != 0) return std::nullopt;
   const std::string text = testing::read_file(out);
   const std::size_t at = text.find("\ntotals: ");
@@ -1097,14 +1098,14 @@ int run_bytes(const std::string& binary) {
   const std::vector<std::string> lines = varied_lines(8000);
   TempDir collection;
   write_collection(collection, lines);
-  Menu ours = make_menu("LORAMENU", "",
-                        Launch{"LORAMENU", {binary}, environment_for(xterm_term), collection.path()});
+  Menu ours = make_menu(
+      "LORAMENU", "", Launch{"LORAMENU", {binary}, environment_for(xterm_term), collection.path()});
   learn_menu(ours);
   std::vector<Pager> viewer;
-  viewer.push_back(make_pager("LORAMENU", "",
-                              Launch{"LORAMENU viewer", {binary}, environment_for(xterm_term),
-                                     collection.path()},
-                              7, 16, 16, Key::C));
+  viewer.push_back(make_pager(
+      "LORAMENU", "",
+      Launch{"LORAMENU viewer", {binary}, environment_for(xterm_term), collection.path()}, 7, 16,
+      16, Key::C));
   open_pager(viewer[0], lines);
   page_in_turns(viewer, lines);
   page_floors(ours, viewer[0]);
@@ -1121,8 +1122,8 @@ int run_bytes(const std::string& binary) {
   };
   row("first frame", static_cast<double>(ours.first_frame.size()), static_cast<double>(f.frame),
       static_cast<double>(f.frame_rep));
-  row("Down, after an Up", static_cast<double>(ours.down_reply.size()),
-      static_cast<double>(f.down), std::nan(""));
+  row("Down, after an Up", static_cast<double>(ours.down_reply.size()), static_cast<double>(f.down),
+      std::nan(""));
   row("Down, the first after the frame", static_cast<double>(f.ours_down_first),
       static_cast<double>(f.down_first), std::nan(""));
   const double n = static_cast<double>(f.page.size());
@@ -1156,8 +1157,8 @@ int run_all(const std::string& binary) {
   };
   if (pages_only) {
     std::vector<Pager> pagers;
-    pagers.push_back(make_pager("LORAMENU", "", launch("LORAMENU viewer", {binary}, xterm_term),
-                                7, 16, 16, Key::C));
+    pagers.push_back(make_pager("LORAMENU", "", launch("LORAMENU viewer", {binary}, xterm_term), 7,
+                                16, 16, Key::C));
     for (const std::string& term : {tmux_term, xterm_term}) {
       const std::string column = std::string("less -z16") + (term == tmux_term ? " t" : " x");
       pagers.push_back(make_pager(column, "less -z16",
@@ -1517,9 +1518,9 @@ int run_all(const std::string& binary) {
                    format_number(static_cast<double>(floors.frame), 0) + " B",
                ours_frame_bytes <= 1.02 * static_cast<double>(floors.frame));
   print_target("Down: at most 1.05 x the floor",
-               format_number(ours_down_median, 0) + " B = " +
-                   format_number(ours_down_median / static_cast<double>(floors.down), 3) + " x " +
-                   format_number(static_cast<double>(floors.down), 0) + " B",
+               format_number(ours_down_median, 0) +
+                   " B = " + format_number(ours_down_median / static_cast<double>(floors.down), 3) +
+                   " x " + format_number(static_cast<double>(floors.down), 0) + " B",
                ours_down_median <= 1.05 * static_cast<double>(floors.down));
   // Both page the same document the same 16 lines at a time, though not the
   // same 16 on each page: the means over every page compare like with like.
@@ -1538,9 +1539,9 @@ int run_all(const std::string& binary) {
                    format_number(floor_page_total / page_count, 0) + " B",
                ours_page_mean <= z16_mean);
   print_target("a page: at most 1.05 x the floor (means of the pages)",
-               format_number(ours_page_mean, 0) + " B = " +
-                   format_number(ours_page_mean * page_count / floor_page_total, 3) + " x " +
-                   format_number(floor_page_total / page_count, 0) + " B",
+               format_number(ours_page_mean, 0) +
+                   " B = " + format_number(ours_page_mean * page_count / floor_page_total, 3) +
+                   " x " + format_number(floor_page_total / page_count, 0) + " B",
                ours_page_mean * page_count <= 1.05 * floor_page_total);
   print_target("a page: key to last byte at most less -z16's",
                ms_text(ours_page_ms.value) + " against " + ms_text(z16_ms.figure.value) + " (" +
@@ -1573,9 +1574,9 @@ int run_all(const std::string& binary) {
                  ours_p99 <= dialog_p99);
   }
   // The names developer's micro-benchmarks, from the run make bench made.
-  const std::map<std::string, double> micro =
-      micro_json.empty() ? std::map<std::string, double>{}
-                         : micro_times(testing::read_file(micro_json));
+  const std::map<std::string, double> micro = micro_json.empty()
+                                                  ? std::map<std::string, double>{}
+                                                  : micro_times(testing::read_file(micro_json));
   const auto readdir_ms = micro.find("BM_LargeFolderReaddirAndSort");
   if (readdir_ms == micro.end()) {
     print_target("100,000-file folder open: at most 1.5 x a readdir and sort",
@@ -1583,16 +1584,17 @@ int run_all(const std::string& binary) {
   } else {
     std::string worst;
     double worst_ms = 0;
-    for (const char* name :
-         {"BM_LargeFolderOpenByAlias", "BM_LargeFolderOpenByOwnForm", "BM_OneStemFolderOpenByAlias"})
+    for (const char* name : {"BM_LargeFolderOpenByAlias", "BM_LargeFolderOpenByOwnForm",
+                             "BM_OneStemFolderOpenByAlias"})
       if (const auto found = micro.find(name); found != micro.end() && found->second > worst_ms) {
         worst = name;
         worst_ms = found->second;
       }
-    print_target("100,000-file folder open: at most 1.5 x a readdir and sort",
-                 ms_text(worst_ms) + " = " + format_number(worst_ms / readdir_ms->second, 2) + " x " +
-                     ms_text(readdir_ms->second) + " (" + worst.substr(3) + ", the slowest)",
-                 worst.empty() ? std::nullopt : std::optional<bool>(worst_ms <= 1.5 * readdir_ms->second));
+    print_target(
+        "100,000-file folder open: at most 1.5 x a readdir and sort",
+        ms_text(worst_ms) + " = " + format_number(worst_ms / readdir_ms->second, 2) + " x " +
+            ms_text(readdir_ms->second) + " (" + worst.substr(3) + ", the slowest)",
+        worst.empty() ? std::nullopt : std::optional<bool>(worst_ms <= 1.5 * readdir_ms->second));
   }
   const std::optional<double> utf8 = utf8_instructions_a_byte(scratch);
   print_target("UTF-8 check of ASCII: at most 5 instructions a byte",
@@ -1601,8 +1603,8 @@ int run_all(const std::string& binary) {
   const Figure ours_human = figure_of(ours.human_cpu_us);
   const Figure floor_human = figure_of(menus[1].human_cpu_us);
   print_target("CPU per key 0.3 s apart: at most 1.2 x the C floor",
-               format_number(ours_human.value, 1) + " us = " +
-                   format_number(ours_human.value / floor_human.value, 2) + " x " +
+               format_number(ours_human.value, 1) +
+                   " us = " + format_number(ours_human.value / floor_human.value, 2) + " x " +
                    format_number(floor_human.value, 1) + " us" +
                    noise_note(ours_human, floor_human, 1.2),
                ours_human.value <= 1.2 * floor_human.value);
@@ -1631,7 +1633,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--micro" && i + 1 < argc) {
       loramenu::bench::micro_json = argv[++i];
     } else if (arg.rfind("-", 0) == 0) {
-      std::cerr << "usage: " << argv[0] << " [-v | --bytes | --load | --pages] [--micro JSON] [LORAMENU binary]\n";
+      std::cerr << "usage: " << argv[0]
+                << " [-v | --bytes | --load | --pages] [--micro JSON] [LORAMENU binary]\n";
       return 2;
     } else {
       binary = arg;

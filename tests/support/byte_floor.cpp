@@ -258,8 +258,7 @@ void Search::collect_pens() {
   sgr_cost_.assign(static_cast<std::size_t>(npens_ * npens_), inf);
   for (int p = 0; p < npens_; ++p)
     for (int q = 0; q < unknown_pen_; ++q)
-      sgr_cost_[static_cast<std::size_t>(p * npens_ + q)] =
-          static_cast<int>(sgr(p, q).size());
+      sgr_cost_[static_cast<std::size_t>(p * npens_ + q)] = static_cast<int>(sgr(p, q).size());
 }
 
 // The shorter of the changes alone and a reset with what follows it; from a
@@ -289,11 +288,12 @@ std::string Search::sgr(int from, int to) const {
 }
 
 bool Search::base_right(int base, int row, int col) const {
-  const EmulatorCell& want = after_.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  const EmulatorCell& want =
+      after_.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
   if (base == base_unknown) return false;
   if (base == base_before)
-    return looks_same((*before_.cells)[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)],
-                      want);
+    return looks_same(
+        (*before_.cells)[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)], want);
   return blank_glyph(want.glyph) && want.bg == bgs_[static_cast<std::size_t>(base - 2)];
 }
 
