@@ -83,6 +83,9 @@ TEST(ByteFloor, FindsTheLeastWhereItIsPlain) {
       // After the last column only CR LF and CUP go on: CR LF and CUF, or
       // CUP, then the glyph.
       {"after the last column", "\x1b[1;80HX", "\x1b[2;5HZ", 7},
+      // A back space there is not one cell back on every terminal: CR and
+      // a move right, or CHA.
+      {"a cell back from after the last column", "\x1b[1;80HX", "\x1b[1;79HZ", 6},
       // CR LF and the unchanged first cell written again, against a move
       // right or a CUP.
       {"a row's second cell", "\x1b[2Hof\x1b[1;5H", "\x1b[2;2Hn", 4},
