@@ -49,8 +49,11 @@ void ArrowEvents::keys_read(const std::vector<KeyText>& keys, bool continues_rea
     const bool arrow = trapped_arrow(key).has_value();
     // Behind a held key every key waits too, so that the order holds;
     // so does all that follows an arrow, until the program has seen it;
-    // and an arrow must not overtake the keys of its own read.
-    if (keys_.holds_keys() || latched_from_read_ || (arrow && buffered_from_read_)) {
+    // and an arrow must not overtake the keys of its own read. Not during
+    // a pause: no boundary comes to collect a latch, its presses count
+    // once, and the key that ends it must be seen as it is read.
+    if (keys_.holds_keys() ||
+        (!paused() && (latched_from_read_ || (arrow && buffered_from_read_)))) {
       keys_.hold(key);
       continue;
     }
@@ -65,10 +68,12 @@ void ArrowEvents::release_held() {
   while (keys_.holds_keys()) {
     const bool arrow = trapped_arrow(keys_.first_held()).has_value();
     // An arrow goes on only after every key ahead of it has been taken, and
-    // never onto a latch not yet collected, where it would be lost.
-    if (arrow && (latched() || !keys_.empty())) break;
+    // never onto a latch not yet collected, where it would be lost; during
+    // a pause it latches with the others, and what follows goes on.
+    const bool pacing = !paused();
+    if (arrow && pacing && (latched() || !keys_.empty())) break;
     accept(keys_.take_held());
-    if (arrow) {
+    if (arrow && pacing) {
       latched_from_read_ = paced_latch_ = true;
       break;
     }

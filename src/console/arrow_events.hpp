@@ -71,6 +71,7 @@ class ArrowEvents {
   };
 
   std::optional<ArrowEvent> trapped_arrow(const KeyText& key) const;
+  bool paused() const { return system_ != nullptr && system_->paused(); }
   // A key taken in: a trapped arrow latched, any other key buffered.
   void accept(KeyText key);
   void enqueue_if_ready(ArrowEvent event);

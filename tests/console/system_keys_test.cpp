@@ -55,6 +55,49 @@ TEST(SystemKeys, ATrappedArrowLatchesDuringThePauseAndDoesNotEndIt) {
   EXPECT_EQ(kb.arrows.step_boundary(false), std::nullopt);
 }
 
+TEST(SystemKeys, HoweverThePressesOfAPauseAreBundledItsEndIsSeenAndTheArrowsMoveOnce) {
+  const KeyText down = extended_key(ext::down);
+  const KeyText enter = character_key('\r');
+  struct Case {
+    const char* what;
+    std::vector<std::vector<KeyText>> reads;
+  };
+  const Case cases[] = {
+      {"each in a read of its own", {{pause_key}, {down}, {down}, {enter}}},
+      {"the pause key and an arrow in one read", {{pause_key, down}, {down}, {enter}}},
+      {"two arrows in one read", {{pause_key}, {down, down}, {enter}}},
+      {"the arrows and the end in one read", {{pause_key}, {down, down, enter}}},
+      {"all in one read", {{pause_key, down, down, enter}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keyboard kb;
+    kb.arrows.bind_arrow_event(ArrowEvent::Down, 3);
+    kb.arrows.arrow_trapping_on(ArrowEvent::Down);
+    // The reader reads the terminal only while the keyboard has room; a
+    // sleep with nothing left to read has frozen.
+    std::size_t next = 0;
+    bool frozen = false;
+    kb.news.set_sleeper([&] {
+      if (next < c.reads.size() && kb.keys.has_room()) {
+        kb.arrows.keys_read(c.reads[next++]);
+      } else {
+        frozen = true;
+        kb.news.wake();
+      }
+    });
+    kb.arrows.keys_read(c.reads[next++]);
+    // The paused program, as it waits at its boundary.
+    while (kb.system.paused() && !frozen)
+      if (!kb.news.arrived()) kb.news.sleep();
+    EXPECT_FALSE(kb.system.paused());
+    EXPECT_EQ(next, c.reads.size()) << "keys left unread";
+    EXPECT_EQ(kb.arrows.step_boundary(false), 3);
+    EXPECT_EQ(kb.arrows.step_boundary(false), std::nullopt);
+    EXPECT_EQ(buffered(kb), "") << "the key that ends the pause is swallowed";
+  }
+}
+
 TEST(SystemKeys, APausedProgramSleepsThroughKeysAndLatchesAndWakesAtTheEnd) {
   Keyboard kb;
   kb.arrows.arrow_trapping_on(ArrowEvent::Up);

@@ -96,6 +96,30 @@ TEST(PrinterEndToEnd, CtrlSPausesTheMenuAndTheKeyThatEndsItGoesNoFurther) {
   EXPECT_TRUE(session.wait_for_text(6, "LISTING OF FILES"));
 }
 
+TEST(PrinterEndToEnd, HoweverThePressesOfAPauseAreBundledTheNextKeyEndsItAndArrowsMoveOnce) {
+  // Keys sent in one call arrive in one read, as a slow link or a busy
+  // machine bundles them.
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> reads;
+  };
+  const Case cases[] = {
+      {"the pause key and an arrow in one read", {{"C-s", "Down"}, {"Down"}, {"Enter"}}},
+      {"two arrows in one read", {{"C-s"}, {"Down", "Down"}, {"Enter"}}},
+      {"all in one read", {{"C-s", "Down", "Down", "Enter"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TmuxSession session(program_in(sample_collection));
+    start_menu(session);
+    for (const std::vector<std::string>& read : c.reads) session.send_keys(read);
+    ASSERT_TRUE(wait_menu_on(session, 1));
+    // The RETURN that ended the pause ran nothing; this one runs the slot.
+    session.send_keys("Enter");
+    EXPECT_TRUE(session.wait_for_text(6, "LISTING OF FILES"));
+  }
+}
+
 TEST(PrinterEndToEnd, AProgramPausedEndsOnARequestToEndWithTheJobSent) {
   TempDir dir;
   const std::filesystem::path job = dir.path() / "print.txt";
