@@ -434,10 +434,20 @@ std::uint64_t status_mask(const std::string& status, const std::string& name) {
 
 std::uint64_t signal_bit(int signo) { return std::uint64_t{1} << (signo - 1); }
 
+// What each descriptor of a process is open on, a line each.
+std::string descriptors(const std::string& proc) {
+  std::string lines;
+  std::error_code gone;
+  for (const fs::directory_entry& entry : fs::directory_iterator(proc + "/fd", gone))
+    lines += entry.path().filename().string() + " -> " +
+             fs::read_symlink(entry.path(), gone).string() + "\n";
+  return lines;
+}
+
 TEST(CommandsEndToEnd, TheCommandStartsWithCleanSignalsAndOnlyTheStandardDescriptors) {
   TempDir dir;
-  // The interpreter replaces itself with sleep, which opens nothing: what it
-  // holds is what the program handed on.
+  // The interpreter replaces itself with sleep, which keeps nothing open of
+  // its own: once it sleeps, what it holds is what the program handed on.
   dir.write_file("LORAMENU.CMD", command_file({"Inspect,exec sleep 30,1"}));
   TmuxSession session(program_using_sh(dir));
   const Screen golden = start_menu(session);
@@ -446,11 +456,20 @@ TEST(CommandsEndToEnd, TheCommandStartsWithCleanSignalsAndOnlyTheStandardDescrip
   const pid_t child = processes_named(session, "sleep").front();
   const std::string proc = "/proc/" + std::to_string(child);
 
+  // Starting, sleep opens and closes its libraries and locale files one by
+  // one, so the listing is read until that is over; a descriptor handed on
+  // stays for its whole life.
   std::vector<std::string> fds;
-  for (const fs::directory_entry& entry : fs::directory_iterator(proc + "/fd"))
-    fds.push_back(entry.path().filename().string());
-  std::sort(fds.begin(), fds.end());
-  EXPECT_EQ(fds, (std::vector<std::string>{"0", "1", "2"}));
+  const auto only_standard = [&] {
+    fds.clear();
+    std::error_code gone;
+    for (const fs::directory_entry& entry : fs::directory_iterator(proc + "/fd", gone))
+      fds.push_back(entry.path().filename().string());
+    std::sort(fds.begin(), fds.end());
+    return fds == std::vector<std::string>{"0", "1", "2"};
+  };
+  EXPECT_TRUE(eventually(only_standard, "the command to hold descriptors 0, 1 and 2 alone"))
+      << descriptors(proc);
 
   // No signal blocked and none ignored, the interrupt and quit keys among
   // them, although the program ignores both while it waits. glibc's
