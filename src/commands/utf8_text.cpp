@@ -122,28 +122,17 @@ void Utf8Codes::add_beyond_ascii(std::uint8_t byte, std::string& codes) {
       return;
     }
   }
-  // The lead byte gives the length and the range the second byte must lie
-  // in, which rules out overlong forms, surrogates and anything past
-  // U+10FFFF, as decode_utf8_char does.
-  low_ = 0x80;
-  high_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    need_ = 2;
-    code_ = byte & 0x1F;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    need_ = 3;
-    code_ = byte & 0x0F;
-    if (byte == 0xE0) low_ = 0xA0;
-    if (byte == 0xED) high_ = 0x9F;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    need_ = 4;
-    code_ = byte & 0x07;
-    if (byte == 0xF0) low_ = 0x90;
-    if (byte == 0xF4) high_ = 0x8F;
-  } else {
+  // The lead byte rules out overlong forms, surrogates and anything past
+  // U+10FFFF, as it does for decode_utf8_char.
+  const Utf8Lead lead = read_utf8_lead(byte);
+  if (lead.length == 0) {
     codes += static_cast<char>(utf8_stand_in);
     return;
   }
+  need_ = lead.length;
+  code_ = lead.bits;
+  low_ = lead.low;
+  high_ = lead.high;
   have_ = 1;
 }
 
