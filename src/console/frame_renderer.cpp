@@ -637,11 +637,12 @@ EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows
   return best;
 }
 
-// The rows brought to the target, top to bottom. Where the terminal's erases
+// The rows brought to the target, top to bottom, of those in `candidates`
+// (the bit r-1 for row r; the others are shown as they are). Where the terminal's erases
 // may reach the end of the screen, the drawing is tried again from the row
 // where an erase from there down (ED) looks worth it; the shorter wins.
-void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool erase_to_end,
-               bool erase_below) {
+void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, std::uint32_t candidates,
+               bool erase_to_end, bool erase_below) {
   std::array<TerminalState, TextScreen::rows + 1> state_at;
   std::array<std::size_t, TextScreen::rows + 1> bytes_at;
   int changed = 0;
@@ -649,7 +650,7 @@ void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, bool e
     const auto i = static_cast<std::size_t>(r - 1);
     state_at[i] = p.at;
     bytes_at[i] = p.out.size();
-    if (same_row(target[i], front[i])) continue;
+    if ((candidates >> i & 1) == 0 || same_row(target[i], front[i])) continue;
     ++changed;
     draw_row(p, r, target[i], front[i], erase_to_end);
   }
@@ -742,7 +743,7 @@ void repaint(Painter& p, const Screen& target, Screen& front, int rows, bool era
     Painter trial = p;
     Screen cleared;
     clear_for_repaint(trial.out, trial.at, cleared, clear_bg, depth);
-    draw_rows(trial, target, cleared, rows, erase_to_end, clear_in_colour);
+    draw_rows(trial, target, cleared, rows, ~std::uint32_t{0}, erase_to_end, clear_in_colour);
     if (!best || trial.out.size() < best->out.size()) {
       best = std::move(trial);
       best_front = cleared;
@@ -812,6 +813,27 @@ void FrameRenderer::place_cursor(std::string& out, CursorView cursor, int rows, 
   shape_known_ = true;
 }
 
+FrameRenderer::RowSet FrameRenderer::update_looks(const TextScreen& screen, int rows) {
+  const bool mono = depth_ == ColourDepth::Monochrome;
+  RowSet changed = 0;
+  for (int r = 1; r <= rows; ++r) {
+    const auto i = static_cast<std::size_t>(r - 1);
+    const RowSet bit = RowSet{1} << i;
+    const Row& cells = screen.row_cells(r);
+    if ((looks_known_ & bit) != 0 && same_row(cells, model_[i])) continue;
+    model_[i] = cells;
+    looks_known_ |= bit;
+    changed |= bit;
+    Row& look = target_[i];
+    for (std::size_t c = 0; c < look.size(); ++c) {
+      Cell cell = cells[c];
+      if (mono) cell.attr = mono_attr(cell.attr);
+      look[c] = look_of(cell);
+    }
+  }
+  return changed;
+}
+
 std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size) {
   const bool known = size.cols > 0 && size.rows > 0;
   if (known && (size.cols < least_cols || size.rows < least_rows)) return render_notice(size);
@@ -832,23 +854,21 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   const bool erase_to_end = erase_in_colour_ && (!known || size.cols == least_cols);
   const bool clear_in_colour = erase_to_end && (!known || size.rows <= TextScreen::rows);
 
-  const bool mono = depth_ == ColourDepth::Monochrome;
-  Frame target;
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) {
-      Cell cell = screen.cell(r, c);
-      if (mono) cell.attr = mono_attr(cell.attr);
-      target[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = look_of(cell);
-    }
+  const RowSet changed = update_looks(screen, rows);
+  if (valid_ && changed == 0) {
+    // Nothing of the screen changed: at most the cursor does.
+    std::string out;
+    place_cursor(out, cursor, rows, false);
+    return out;
   }
 
   Painter p(terminal_, encoding_, depth_);
   p.erases = erase_in_colour_;
   p.out.reserve(1024);
   if (valid_)
-    draw_rows(p, target, front_, rows, erase_to_end, clear_in_colour);
+    draw_rows(p, target_, front_, rows, changed, erase_to_end, clear_in_colour);
   else
-    repaint(p, target, front_, rows, erase_to_end, clear_in_colour, depth_);
+    repaint(p, target_, front_, rows, erase_to_end, clear_in_colour, depth_);
   valid_ = true;
   // Every frame ends in ASCII: what follows it (a text through the console
   // output, the shell after the program) must not come out as lines.

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "console/terminal_output.hpp"
@@ -68,7 +69,10 @@ class FrameRenderer {
   // Forget what the terminal shows: the next frame paints every cell.
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
-  void set_colour_depth(ColourDepth depth) { depth_ = depth; }
+  void set_colour_depth(ColourDepth depth) {
+    depth_ = depth;
+    looks_known_ = 0;  // a monochrome look is folded from the model's cells
+  }
   // A terminal that erases in its own colours rather than in the
   // background set (GNU screen as it starts) has every blank written.
   void set_erase_in_colour(bool erases) { erase_in_colour_ = erases; }
@@ -86,6 +90,13 @@ class FrameRenderer {
 
  private:
   using Frame = std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows>;
+  // Rows of the screen, the bit r-1 for row r.
+  using RowSet = std::uint32_t;
+
+  // The looks of the model's rows brought up to date in target_, for the
+  // first `rows`; the rows whose cells changed since they were last looked
+  // at come back. Only those can differ from what was last sent.
+  RowSet update_looks(const TextScreen& screen, int rows);
 
   std::string render_notice(TerminalSize size);
   // The cursor put where the view wants it and shown or hidden, after the
@@ -95,6 +106,12 @@ class FrameRenderer {
   // What a person sees of each cell, as last sent: a blank cell keeps only
   // its background.
   Frame front_{};
+  // What a person would see of each cell of the model, and the model's
+  // cells it was made from, for the rows in looks_known_: a row whose
+  // cells are as they were needs no look again.
+  Frame target_{};
+  Frame model_{};
+  RowSet looks_known_ = 0;
   bool valid_ = false;  // front_ is what the terminal shows
   TerminalState terminal_;
   TerminalSize size_{};  // the size the last frame was drawn for

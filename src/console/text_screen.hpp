@@ -66,6 +66,8 @@ class TextScreen {
   bool function_key_line() const { return fkey_line_; }
 
   const Cell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
+  // A whole row at once: the renderer compares rows as bytes.
+  const std::array<Cell, cols>& row_cells(int row) const { return cells_[row - 1]; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
   int window_top() const { return top_; }

@@ -199,6 +199,37 @@ TEST(FrameRenderer, InvalidateRepaintsEverything) {
   expect_terminal_shows(vt, s);
 }
 
+// The renderer goes by the cells it is given, not by which screen holds
+// them: a frame of another screen, and then of the first again, shows each.
+TEST(FrameRenderer, EachFrameShowsTheCellsOfTheScreenItIsGiven) {
+  const TextScreen busy = busy_screen();
+  TextScreen plain;
+  plain.reset_window();
+  write_at(plain, 12, 30, "just this", Ending::StayOnLine);
+  FrameRenderer renderer;
+  VirtualTerminal vt;
+  vt.apply(renderer.render(busy, {}, fits));
+  vt.apply(renderer.render(plain, {}, fits));
+  expect_terminal_shows(vt, plain);
+  vt.apply(renderer.render(busy, {}, fits));
+  expect_terminal_shows(vt, busy);
+  EXPECT_EQ(renderer.render(busy, {}, fits), "");
+}
+
+// A terminal found to take colours after all (or none) is drawn anew in
+// the looks of its depth, the model unchanged.
+TEST(FrameRenderer, AChangeOfColourDepthIsDrawnInTheNewLooks) {
+  const TextScreen s = busy_screen();
+  FrameRenderer renderer;
+  renderer.set_colour_depth(ColourDepth::Monochrome);
+  renderer.render(s, {}, fits);
+  renderer.set_colour_depth(ColourDepth::Ansi16);
+  renderer.invalidate();
+  VirtualTerminal vt;
+  vt.apply(renderer.render(s, {}, fits));
+  expect_terminal_shows(vt, s);
+}
+
 // A terminal that has shown a blank screen: cleared in black, its pen on
 // black with the terminal's own foreground. Each frame after it is read
 // back through the virtual terminal as well.
