@@ -1548,15 +1548,16 @@ int run_all(const std::string& binary) {
                    z16_ms.column + ")" + noise_note(ours_page_ms, z16_ms.figure),
                ours_page_ms.value <= z16_ms.figure.value);
   for (int niced = 0; niced < 2; ++niced) {
+    // Against dialog under LORAMENU's own TERM, not the lower of its two
+    // columns: a tail is mostly the scheduler's, and the lower of two draws
+    // of the same noise is lower than one draw of it.
     double dialog_p99 = std::nan("");
     std::string dialog_column;
     for (const Menu& m : menus)
-      if (m.peer == "dialog" && !m.loaded_ms[niced].empty()) {
-        const double p99 = percentile(m.loaded_ms[niced], 0.99);
-        if (std::isnan(dialog_p99) || p99 < dialog_p99) {
-          dialog_p99 = p99;
-          dialog_column = m.column;
-        }
+      if (m.peer == "dialog" && m.launch.environment.front() == "TERM=" + xterm_term &&
+          !m.loaded_ms[niced].empty()) {
+        dialog_p99 = percentile(m.loaded_ms[niced], 0.99);
+        dialog_column = m.column;
       }
     const double ours_p99 = percentile(ours.loaded_ms[niced], 0.99);
     // Two tails whose intervals overlap may change places in the next run.
