@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,33 +17,13 @@
 #include "commands/input_files.hpp"
 #include "commands/utf8_text.hpp"
 #include "errors/jumps.hpp"
+#include "memory_file.hpp"
 
 namespace {
 
 using namespace loramenu;
 
-class MemoryFile final : public FileService {
- public:
-  explicit MemoryFile(std::string_view data) : data_(data) {}
-  std::vector<std::string> list_directory(const std::string&) override { return {"FUZZ.TXT"}; }
-  OpenedFile open(const std::string&) override { return {3, false}; }
-  std::size_t read(int, std::span<std::uint8_t> into) override {
-    const std::size_t n = copy_out(into);
-    position_ += n;
-    return n;
-  }
-  std::size_t peek(int, std::span<std::uint8_t> into) override { return copy_out(into); }
-  void close(int) override {}
-
- private:
-  std::size_t copy_out(std::span<std::uint8_t> into) const {
-    const std::size_t n = std::min(into.size(), data_.size() - position_);
-    std::memcpy(into.data(), data_.data() + position_, n);
-    return n;
-  }
-  std::string_view data_;
-  std::size_t position_ = 0;
-};
+using fuzzing::MemoryFile;
 
 struct Outcome {
   TextForm form;
