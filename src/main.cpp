@@ -26,7 +26,9 @@
 int main(int argc, char** argv) {
   using namespace loramenu;
 
-  const CommandLine command_line = parse_command_line(argc, argv, host::locale_uses_utf8());
+  // Asked once: with LOCPATH set, the answer costs loading the locale.
+  const bool utf8 = host::locale_uses_utf8();
+  const CommandLine command_line = parse_command_line(argc, argv, utf8);
   if (command_line.request != StartRequest::RunMenu &&
       command_line.request != StartRequest::CheckCommandFile)
     return answer_command_line(command_line, stdout, stderr);
@@ -47,7 +49,7 @@ int main(int argc, char** argv) {
     started_in = here;
     std::free(here);
   }
-  const host::StartDirectory start = host::enter_start_directory(command_line.directory);
+  const host::StartDirectory start = host::enter_start_directory(command_line.directory, utf8);
   if (!start.problem.empty()) {
     std::fprintf(stderr, "loramenu: %s\n", start.problem.c_str());
     return 2;
@@ -58,13 +60,12 @@ int main(int argc, char** argv) {
     if (no_output) return write_answer("", nullptr, stderr);
     host::RealFileService files(start.path);
     const host::RealCheckHost check_host(start.path);
-    const CheckReport report = check_command_file(
-        files, check_host, {command_line.directory.value_or(""), host::locale_uses_utf8()});
+    const CheckReport report =
+        check_command_file(files, check_host, {command_line.directory.value_or(""), utf8});
     const int written = write_answer(report.text, stdout, stderr);
     return written != 0 ? written : report.status;
   }
 
-  const bool utf8 = host::locale_uses_utf8();
   const int signals = host::install_signal_handlers();
   host::RealTerminal terminal;
   if (!terminal.found())

@@ -8,17 +8,16 @@
 #include <cstring>
 
 #include "control/visible_bytes.hpp"
-#include "host/locale.hpp"
 
 namespace loramenu::host {
 
-StartDirectory enter_start_directory(const std::optional<std::string>& directory) {
+StartDirectory enter_start_directory(const std::optional<std::string>& directory, bool utf8) {
   StartDirectory start;
   if (directory && ::chdir(directory->c_str()) != 0) {
     const int error = errno;
     // Echoed on the terminal: a folder name may hold any byte but NUL.
-    start.problem = "cannot start in '" + visible_bytes(*directory, locale_uses_utf8()) +
-                    "': " + std::strerror(error);
+    start.problem =
+        "cannot start in '" + visible_bytes(*directory, utf8) + "': " + std::strerror(error);
     return start;
   }
   char cwd[PATH_MAX];

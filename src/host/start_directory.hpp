@@ -18,7 +18,8 @@ struct StartDirectory {
 };
 
 // Enters the directory when one is given (and tells the shells to come
-// through PWD), then says where the program is.
-StartDirectory enter_start_directory(const std::optional<std::string>& directory);
+// through PWD), then says where the program is. utf8: the problem goes to
+// a UTF-8 terminal, so UTF-8 characters of the name may show as they are.
+StartDirectory enter_start_directory(const std::optional<std::string>& directory, bool utf8);
 
 }  // namespace loramenu::host
