@@ -24,7 +24,8 @@ void Console::present_frame(bool park) {
       renderer_.invalidate();
     }
     const CursorView cursor{screen_.cursor_row(), screen_.cursor_col(), shape_, park};
-    bytes = renderer_.render(screen_, cursor, terminal_.size());
+    bytes = renderer_.render(screen_, cursor, terminal_.size(), screen_.changed_rows());
+    screen_.forget_changes();
   }
   // One bell, after what was drawn before it, however many beeps the frame
   // held: a file full of bell codes must not ring for minutes.

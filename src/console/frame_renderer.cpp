@@ -813,12 +813,14 @@ void FrameRenderer::place_cursor(std::string& out, CursorView cursor, int rows, 
   shape_known_ = true;
 }
 
-FrameRenderer::RowSet FrameRenderer::update_looks(const TextScreen& screen, int rows) {
+RowSet FrameRenderer::update_looks(const TextScreen& screen, RowSet maybe_changed) {
   const bool mono = depth_ == ColourDepth::Monochrome;
+  const RowSet candidates = (maybe_changed | ~looks_known_) & all_rows;
   RowSet changed = 0;
-  for (int r = 1; r <= rows; ++r) {
+  for (int r = 1; r <= TextScreen::rows; ++r) {
     const auto i = static_cast<std::size_t>(r - 1);
     const RowSet bit = RowSet{1} << i;
+    if ((candidates & bit) == 0) continue;
     const Row& cells = screen.row_cells(r);
     if ((looks_known_ & bit) != 0 && same_row(cells, model_[i])) continue;
     model_[i] = cells;
@@ -834,7 +836,11 @@ FrameRenderer::RowSet FrameRenderer::update_looks(const TextScreen& screen, int 
   return changed;
 }
 
-std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size) {
+std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, TerminalSize size,
+                                  RowSet maybe_changed) {
+  // Every row's look is kept up to date, the notice shown or not: the rows
+  // that change meanwhile are told only once.
+  const RowSet changed = update_looks(screen, maybe_changed);
   const bool known = size.cols > 0 && size.rows > 0;
   if (known && (size.cols < least_cols || size.rows < least_rows)) return render_notice(size);
   if (small_) {
@@ -854,7 +860,6 @@ std::string FrameRenderer::render(const TextScreen& screen, CursorView cursor, T
   const bool erase_to_end = erase_in_colour_ && (!known || size.cols == least_cols);
   const bool clear_in_colour = erase_to_end && (!known || size.rows <= TextScreen::rows);
 
-  const RowSet changed = update_looks(screen, rows);
   if (valid_ && changed == 0) {
     // Nothing of the screen changed: at most the cursor does.
     std::string out;

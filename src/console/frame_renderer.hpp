@@ -17,7 +17,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <string>
 
 #include "console/terminal_output.hpp"
@@ -65,7 +64,10 @@ class FrameRenderer {
   static constexpr int least_rows = TextScreen::rows - 1;
 
   // The bytes that bring the terminal from the last frame to this one.
-  std::string render(const TextScreen& screen, CursorView cursor, TerminalSize size);
+  // Rows outside `maybe_changed` are taken to hold what they held at the
+  // last frame, when it was of the same screen.
+  std::string render(const TextScreen& screen, CursorView cursor, TerminalSize size,
+                     RowSet maybe_changed = all_rows);
   // Forget what the terminal shows: the next frame paints every cell.
   void invalidate();
   void set_encoding(GlyphEncoding encoding) { encoding_ = encoding; }
@@ -90,13 +92,11 @@ class FrameRenderer {
 
  private:
   using Frame = std::array<std::array<Cell, TextScreen::cols>, TextScreen::rows>;
-  // Rows of the screen, the bit r-1 for row r.
-  using RowSet = std::uint32_t;
-
-  // The looks of the model's rows brought up to date in target_, for the
-  // first `rows`; the rows whose cells changed since they were last looked
-  // at come back. Only those can differ from what was last sent.
-  RowSet update_looks(const TextScreen& screen, int rows);
+  // The looks of the model's rows brought up to date in target_, of those
+  // in `maybe_changed` and those not looked at yet; the rows whose cells
+  // changed since they were last looked at come back. Only those can
+  // differ from what was last sent.
+  RowSet update_looks(const TextScreen& screen, RowSet maybe_changed);
 
   std::string render_notice(TerminalSize size);
   // The cursor put where the view wants it and shown or hidden, after the

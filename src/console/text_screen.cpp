@@ -162,16 +162,23 @@ void TextScreen::write_char(std::uint8_t code) {
 void TextScreen::put_printable(std::uint8_t code) {
   if (col_ > cols) line_advance();
   cells_[row_ - 1][col_ - 1] = Cell{code, attr_};
+  mark_changed(row_);
   ++col_;
   if (writes_) writes_->glyph_written(row_, col_ - 1, code);
 }
 
 void TextScreen::scroll_window() {
-  for (int r = top_; r < bottom_; ++r) cells_[r - 1] = cells_[r];
+  for (int r = top_; r < bottom_; ++r) {
+    cells_[r - 1] = cells_[r];
+    mark_changed(r);
+  }
   blank_row(bottom_);
 }
 
-void TextScreen::blank_row(int row) { cells_[row - 1].fill(Cell{' ', attr_}); }
+void TextScreen::blank_row(int row) {
+  cells_[row - 1].fill(Cell{' ', attr_});
+  mark_changed(row);
+}
 
 void TextScreen::draw_function_key_line() {
   blank_row(rows);

@@ -24,6 +24,10 @@ struct Cell {
 // Rows of cells are compared as bytes.
 static_assert(sizeof(Cell) == 2);
 
+// Rows of the screen, the bit r-1 for row r.
+using RowSet = std::uint32_t;
+constexpr RowSet all_rows = (RowSet{1} << 25) - 1;
+
 enum class Ending { StayOnLine, EndLine };
 
 // Told of each bell, so that it sounds after what was written before it.
@@ -68,6 +72,11 @@ class TextScreen {
   const Cell& cell(int row, int col) const { return cells_[row - 1][col - 1]; }
   // A whole row at once: the renderer compares rows as bytes.
   const std::array<Cell, cols>& row_cells(int row) const { return cells_[row - 1]; }
+  // The rows written since the changes were last forgotten (all of them,
+  // for a new screen): the others hold what they held then, so that the
+  // frame of a key need not look at the rest of the screen.
+  RowSet changed_rows() const { return changed_; }
+  void forget_changes() { changed_ = 0; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
   int window_top() const { return top_; }
@@ -104,8 +113,10 @@ class TextScreen {
   void blank_row(int row);
   void draw_function_key_line();
   bool inside_window(int row) const { return row >= top_ && row <= bottom_; }
+  void mark_changed(int row) { changed_ |= RowSet{1} << (row - 1); }
 
   std::array<std::array<Cell, cols>, rows> cells_{};
+  RowSet changed_ = all_rows;
   int row_ = 1;
   int col_ = 1;  // 81: the last column was filled and the move to the next row waits
   int fg_ = 7;

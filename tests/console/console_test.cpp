@@ -82,6 +82,45 @@ TEST(Console, NoTerminalNoBell) {
   EXPECT_EQ(beeps.count, 1);
 }
 
+// Each frame is drawn from the rows written since the one before: whatever
+// wrote them, and across a terminal too small for the screen and back.
+TEST(Console, EveryFrameShowsEveryRowWrittenSinceTheLast) {
+  FakeTerminal terminal;
+  Console console(terminal);
+  TextScreen& s = console.screen();
+  auto shows_the_screen = [&] {
+    for (int r = 1; r <= 25; ++r) {
+      std::string text;
+      for (int c = 1; c <= 80; ++c) text += static_cast<char>(s.cell(r, c).code);
+      if (terminal.shown.row_text(r) != text) return ::testing::AssertionFailure() << "row " << r;
+    }
+    return ::testing::AssertionSuccess();
+  };
+  s.reset_window();
+  write_at(s, 2, 1, "first");
+  console.present();
+  EXPECT_TRUE(shows_the_screen());
+  s.set_window(5, 9);
+  for (int line = 0; line < 8; ++line) s.write_text("line " + std::to_string(line), Ending::EndLine);
+  console.present();
+  EXPECT_TRUE(shows_the_screen());
+  s.clear_window();
+  write_at(s, 7, 3, "after the clear");
+  s.set_function_key_line(true);
+  console.present();
+  EXPECT_TRUE(shows_the_screen());
+  terminal.resize(60, 20);
+  console.present();
+  write_at(s, 8, 3, "while too small");
+  console.present();
+  terminal.resize(80, 25);
+  console.present();
+  EXPECT_TRUE(shows_the_screen());
+  write_at(s, 9, 3, "and after");
+  console.present();
+  EXPECT_TRUE(shows_the_screen());
+}
+
 TEST(Console, SevenBitOutputKeepsTheConsoleTextsAndTheEndInAscii) {
   FakeTerminal terminal;
   Console console(terminal);

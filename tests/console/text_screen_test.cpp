@@ -270,5 +270,40 @@ TEST(TextScreen, FunctionKeyLineTakesRowTwentyFive) {
   s.set_cursor(25, 1);
 }
 
+// Every way a cell is written tells its row; moving the cursor or
+// changing the colours tells none.
+TEST(TextScreen, TheRowsWrittenAreTold) {
+  auto row = [](int r) { return RowSet{1} << (r - 1); };
+  TextScreen s;
+  EXPECT_EQ(s.changed_rows(), all_rows);
+  s.forget_changes();
+  EXPECT_EQ(s.changed_rows(), 0u);
+  s.reset_window();
+  s.set_cursor(3, 5);
+  s.set_colours(15, 1);
+  EXPECT_EQ(s.changed_rows(), 0u);
+  s.write_text("x", Ending::StayOnLine);
+  s.put_glyph('y');
+  EXPECT_EQ(s.changed_rows(), row(3));
+  s.forget_changes();
+  // Too long for the rest of row 3: on row 4, wrapping onto row 5.
+  s.write_text(std::string(90, 'z'), Ending::StayOnLine);
+  EXPECT_EQ(s.changed_rows(), row(4) | row(5));
+  s.forget_changes();
+  s.set_window(10, 12);
+  s.clear_window();  // the window, and row 25, blank without the key line
+  EXPECT_EQ(s.changed_rows(), row(10) | row(11) | row(12) | row(25));
+  s.forget_changes();
+  s.set_cursor(12, 1);
+  s.write_text("scrolls", Ending::EndLine);
+  EXPECT_EQ(s.changed_rows(), row(10) | row(11) | row(12));
+  s.forget_changes();
+  s.set_function_key_line(true);
+  EXPECT_EQ(s.changed_rows(), row(25));
+  s.forget_changes();
+  TextScreen copy = s;
+  EXPECT_EQ(copy.changed_rows(), 0u);
+}
+
 }  // namespace
 }  // namespace loramenu
