@@ -13,9 +13,6 @@ bool is_forbidden(unsigned char c) {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
 
-// Only a to z: bytes above 127 are code-page characters and stay as they are.
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Appends the characters of a name to a DOS path one at a time, keeping the
 // state of the component being written: how long its name part is, whether
 // it has its dot yet, and whether it is so far nothing but dots (which
@@ -39,7 +36,7 @@ class PathBuilder {
     if (!has_dot_) {
       if (name_length_ < 8) {
         ++name_length_;
-        return append(upper(c));
+        return append(fold_letter(c));
       }
       // A ninth name character starts an extension of up to four.
       if (const ErrorNumber e = append('.')) return e;
@@ -48,7 +45,7 @@ class PathBuilder {
     }
     if (extension_room_ == 0) return 0;  // dropped
     --extension_room_;
-    return append(upper(c));
+    return append(fold_letter(c));
   }
 
   // The end of the name ends its last component.
@@ -170,7 +167,7 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
 
   if (name.size() >= 5 && name[4] == ':') {
     std::string word;
-    for (char c : name.substr(0, 4)) word.push_back(upper(c));
+    for (char c : name.substr(0, 4)) word.push_back(fold_letter(c));
     for (const DeviceWord& device : device_words)
       if (device.word == word) {
         if (device.error != 0) return refused(device.error);
@@ -181,7 +178,7 @@ NameOutcome apply_name_rules(std::string_view name, char current_drive,
   char drive = current_drive;
   std::string_view rest = name;
   if (name.size() >= 2 && name[1] == ':') {
-    drive = upper(name[0]);
+    drive = fold_letter(name[0]);
     rest = name.substr(2);
   }
   std::string start{drive, ':'};
@@ -238,7 +235,7 @@ std::optional<std::string> own_dos_form(std::string_view host_name) {
   if (!is_valid_short_name(host_name)) return std::nullopt;
   std::string form;
   form.reserve(host_name.size());
-  for (const char c : host_name) form.push_back(upper(c));
+  for (const char c : host_name) form.push_back(fold_letter(c));
   if (form.back() == '.') form.pop_back();
   return form;
 }

@@ -42,6 +42,12 @@ using DirectoryLookup = std::function<std::optional<std::string>(char drive)>;
 NameOutcome apply_name_rules(std::string_view name, char current_drive,
                              const DirectoryLookup& current_directory);
 
+// A character as the rules fold it: only a to z are upper-cased, since
+// bytes above 127 are code-page characters and stay as they are.
+constexpr char fold_letter(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // One component (no separators) as the rules would append it: upper-cased,
 // cut to the name and extension form. Nothing when the rules would refuse
 // it (a forbidden character, a wildcard, a second dot, a leading dot).

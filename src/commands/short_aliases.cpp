@@ -41,7 +41,7 @@ std::string fold_alias_part(std::string_view part, std::size_t most) {
         refused.find(c) != std::string_view::npos)
       out += '_';
     else
-      out += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      out += fold_letter(c);
   }
   return out;
 }
@@ -69,15 +69,13 @@ Basis basis_of(std::string_view name) {
 // "." and ".." are the directory and its parent, never a name in it.
 bool is_entry_name(std::string_view name) { return !name.empty() && name != "." && name != ".."; }
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Whether a host name has this form as its own, without building it: most
 // names of a large directory are told apart by their length alone.
 bool has_own_form(std::string_view name, std::string_view form) {
   if (name.size() != form.size() && !(name.size() == form.size() + 1 && name.back() == '.'))
     return false;
   for (std::size_t i = 0; i < form.size(); ++i)
-    if (upper(name[i]) != form[i]) return false;
+    if (fold_letter(name[i]) != form[i]) return false;
   return is_valid_short_name(name);
 }
 
@@ -89,7 +87,7 @@ bool may_start_stem(std::string_view name, char first) {
   if (at == std::string_view::npos) return first == '_';
   const char c = name[at];
   // Anything else may fold to "_" (bytes beyond ASCII, refused characters).
-  if (c >= 'a' && c <= 'z') return upper(c) == first;
+  if (c >= 'a' && c <= 'z') return fold_letter(c) == first;
   if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c == first;
   return true;
 }
