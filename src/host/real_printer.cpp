@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "host/signals.hpp"
+#include "host/spawn_setup.hpp"
 
 extern char** environ;
 
@@ -95,30 +96,6 @@ ErrorNumber RealPrinter::open_path(const std::string& path) {
   return 0;
 }
 
-namespace {
-
-class SpawnSetup {
- public:
-  SpawnSetup() {
-    posix_spawnattr_init(&attr_);
-    posix_spawn_file_actions_init(&actions_);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions_);
-    posix_spawnattr_destroy(&attr_);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-  posix_spawnattr_t* attr() { return &attr_; }
-  posix_spawn_file_actions_t* actions() { return &actions_; }
-
- private:
-  posix_spawnattr_t attr_;
-  posix_spawn_file_actions_t actions_;
-};
-
-}  // namespace
-
 ErrorNumber RealPrinter::open_command(const std::vector<std::string>& argv, bool search_path) {
   // Its end must be waitable, to tell whether it printed.
   keep_command_ends();
@@ -131,22 +108,13 @@ ErrorNumber RealPrinter::open_command(const std::vector<std::string>& argv, bool
   posix_spawn_file_actions_adddup2(setup.actions(), pipe_fds[0], STDIN_FILENO);
   posix_spawn_file_actions_addopen(setup.actions(), STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(setup.actions(), STDOUT_FILENO, STDERR_FILENO);
-  sigset_t defaults, empty;
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(setup.attr(), &defaults);
-  posix_spawnattr_setsigmask(setup.attr(), &empty);
+  const short flags = setup.give_default_signals();
   // A group of its own: the terminal's hang-up and keys are not its
   // business, and a job sent as the program ends is still printed.
   posix_spawnattr_setpgroup(setup.attr(), 0);
-  posix_spawnattr_setflags(setup.attr(),
-                           POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setflags(setup.attr(), static_cast<short>(flags | POSIX_SPAWN_SETPGROUP));
 
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+  const std::vector<char*> args = spawn_arguments(argv);
   pid_t child = 0;
   const int rc = search_path
                      ? posix_spawnp(&child, args[0], setup.actions(), setup.attr(), args.data(), environ)

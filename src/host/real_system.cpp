@@ -11,6 +11,7 @@
 
 #include "host/environment.hpp"
 #include "host/signals.hpp"
+#include "host/spawn_setup.hpp"
 
 extern char** environ;
 
@@ -115,23 +116,6 @@ void RealSystem::handle_pending_signals() {
   }
 }
 
-namespace {
-
-// glibc's posix_spawn flags and attributes, released however the start ends.
-class SpawnAttributes {
- public:
-  SpawnAttributes() { posix_spawnattr_init(&attr_); }
-  ~SpawnAttributes() { posix_spawnattr_destroy(&attr_); }
-  SpawnAttributes(const SpawnAttributes&) = delete;
-  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
-  posix_spawnattr_t* get() { return &attr_; }
-
- private:
-  posix_spawnattr_t attr_;
-};
-
-}  // namespace
-
 bool RealSystem::wait_for_command(pid_t child, pid_t job) {
   for (;;) {
     // The end of a command waits as a signal until it is read, so one that
@@ -194,31 +178,22 @@ StartResult RealSystem::run_program(const std::vector<std::string>& argv) {
   reader_.pause();
   terminal_.hand_to_command();
 
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
+  const std::vector<char*> args = spawn_arguments(argv);
 
-  SpawnAttributes attr;
-  sigset_t defaults, empty;
-  sigfillset(&defaults);
-  sigdelset(&defaults, SIGKILL);
-  sigdelset(&defaults, SIGSTOP);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(attr.get(), &defaults);
-  posix_spawnattr_setsigmask(attr.get(), &empty);
+  SpawnSetup setup;
+  short flags = setup.give_default_signals();
   // The command is a job of its own, with the terminal's foreground: the
   // keyboard's signals reach it and not us, and a signal passed on reaches
   // everything it started, not only the interpreter.
   const bool own_group = terminal_.attached();
-  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
   if (own_group) {
-    posix_spawnattr_setpgroup(attr.get(), 0);
+    posix_spawnattr_setpgroup(setup.attr(), 0);
     flags |= POSIX_SPAWN_SETPGROUP;
   }
-  posix_spawnattr_setflags(attr.get(), flags);
+  posix_spawnattr_setflags(setup.attr(), flags);
 
   pid_t child = 0;
-  const int rc = posix_spawn(&child, args[0], nullptr, attr.get(), args.data(), environ);
+  const int rc = posix_spawn(&child, args[0], nullptr, setup.attr(), args.data(), environ);
   if (rc != 0) {
     ignored.reset();
     terminal_.take_back();
