@@ -285,7 +285,6 @@ TextForm InputFiles::settle_text_form(int channel, bool decompress) {
       } catch (const std::bad_alloc&) {
         raise_failure(err::out_of_memory);
       }
-      form.compressed = true;
     }
   }
   form.compressed = file.gzip != nullptr;
