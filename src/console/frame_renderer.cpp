@@ -191,7 +191,11 @@ struct Painter {
     bool graphics = false;
     const std::string_view bytes = glyph(code, graphics);
     if (encoding == GlyphEncoding::SevenBit) select_graphics(graphics);
-    out += bytes;
+    // Most glyphs are one byte: a text is mostly ASCII.
+    if (bytes.size() == 1)
+      out.push_back(bytes[0]);
+    else
+      out += bytes;
     at.col = at.col >= cols ? cols + 1 : at.col + 1;
   }
 
@@ -216,6 +220,11 @@ struct Painter {
       return;
     }
     if (at.bg == bg && (fg < 0 || at.fg == fg) && (blink < 0 || at.blink == blink)) return;
+    change_pen(fg, bg, blink);
+  }
+
+  // The SGR that changes the pen, where it must change.
+  void change_pen(int fg, int bg, int blink) {
     const std::string* fg_text = fg >= 0 ? &parts->fg[static_cast<std::size_t>(fg)] : nullptr;
     const std::string& bg_text = parts->bg[static_cast<std::size_t>(bg)];
     const bool unknown = at.fg < 0 && at.bg < 0 && at.blink < 0;
@@ -367,7 +376,10 @@ struct Painter {
 
   // The cursor to (row, col) of `target`, the cheapest way.
   void go(int row, int col, const Row& target, const Row& shown) {
-    if (at.row == row && at.col == col) return;
+    if (at.row != row || at.col != col) travel(row, col, target, shown);
+  }
+
+  void travel(int row, int col, const Row& target, const Row& shown) {
     const Move move = cheapest_move(row, col, target, shown);
     append_move(out, move, row, col);
     if (move.rewrite) {
@@ -457,37 +469,45 @@ struct EraseStart {
 // cost no more than the move over them that the erase would leave.
 std::array<EraseStart, 2> erase_starts(const Painter& p, const Row& target, const Row& shown) {
   auto at = [&target](int c) -> const Cell& { return target[static_cast<std::size_t>(c - 1)]; };
+  // The row as runs of equal cells, each with how many of its cells are
+  // right already; and whether any blank that differs could be erased.
+  struct Run {
+    int from, to, right;
+  };
+  std::array<Run, cols> runs;
+  int count = 0;
   bool any = false;
-  for (int c = 1; c <= cols && !any; ++c)
-    any = blank_look(at(c)) && at(c) != shown[static_cast<std::size_t>(c - 1)] &&
-          p.can_erase(bg_of(at(c)));
-  if (!any) return {};
-  std::array<bool, cols> counts{};
   for (int c = 1; c <= cols;) {
+    const Cell cell = at(c);
     int end = c;
-    while (end < cols && at(end + 1) == at(c)) ++end;
-    const Cell& cell = at(c);
-    const bool between_same = c > 1 && end < cols && end - c < 4 && !blank_look(at(c - 1)) &&
-                              !blank_look(at(end + 1)) && bg_of(at(c - 1)) == bg_of(cell) &&
-                              bg_of(at(end + 1)) == bg_of(cell);
-    for (int k = c; k <= end; ++k) counts[static_cast<std::size_t>(k - 1)] = !between_same;
+    int right = shown[static_cast<std::size_t>(c - 1)] == cell ? 1 : 0;
+    while (end < cols && at(end + 1) == cell) {
+      ++end;
+      if (shown[static_cast<std::size_t>(end - 1)] == cell) ++right;
+    }
+    if (!any && right <= end - c && blank_look(cell) && p.can_erase(bg_of(cell))) any = true;
+    runs[static_cast<std::size_t>(count++)] = {c, end, right};
     c = end + 1;
   }
+  if (!any) return {};
   // For each background the start worth the most; of two worth the same
   // the later, which has less before it to draw again.
   std::array<EraseStart, 8> per_bg{};
   int needed[8] = {};       // blanks in each background that differ, from here on
   int right_blank[8] = {};  // and that are right already
   int right = 0;            // cells right already
-  for (int c = cols; c >= 1; --c) {
-    const Cell& cell = at(c);
-    const bool same = cell == shown[static_cast<std::size_t>(c - 1)];
-    const bool is_blank = blank_look(cell);
-    if (same) ++right;
-    if (is_blank && same) ++right_blank[bg_of(cell)];
-    if (is_blank && !same && counts[static_cast<std::size_t>(c - 1)]) ++needed[bg_of(cell)];
-    if (!is_blank || (c > 1 && at(c - 1) == cell)) continue;
+  for (int k = count - 1; k >= 0; --k) {
+    const Run& run = runs[static_cast<std::size_t>(k)];
+    right += run.right;
+    const Cell& cell = at(run.from);
+    if (!blank_look(cell)) continue;
     const int bg = bg_of(cell);
+    right_blank[bg] += run.right;
+    const int c = run.from, end = run.to;
+    const bool between_same = c > 1 && end < cols && end - c < 4 && !blank_look(at(c - 1)) &&
+                              !blank_look(at(end + 1)) && bg_of(at(c - 1)) == bg &&
+                              bg_of(at(end + 1)) == bg;
+    if (!between_same) needed[bg] += end - c + 1 - run.right;
     if (!p.can_erase(bg)) continue;
     const int worth = needed[bg] - (right - right_blank[bg]);
     if (worth > per_bg[static_cast<std::size_t>(bg)].worth)
@@ -503,6 +523,13 @@ std::array<EraseStart, 2> erase_starts(const Painter& p, const Row& target, cons
 // worth it; the shortest wins. Each trial with an erase starts from the
 // state the plain drawing had reached there.
 void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end) {
+  std::array<EraseStart, 2> starts{};
+  if (erase_to_end) starts = erase_starts(p, want, shown);
+  if (starts[0].col == 0 && starts[1].col == 0) {
+    // Nothing to try: the plain drawing, straight into the frame.
+    draw_span(p, r, want, shown, 1, cols);
+    return;
+  }
   // The trials copy the painter: without the frame's bytes so far.
   std::string frame = std::move(p.out);
   p.out.clear();
@@ -516,20 +543,15 @@ void draw_row(Painter& p, int r, const Row& want, Row& shown, bool erase_to_end)
     EraseStart erase;
   };
   std::array<std::optional<Trial>, 2> trials;
-  if (erase_to_end) {
-    std::array<EraseStart, 2> starts = erase_starts(p, want, shown);
-    if (starts[1].col != 0 && starts[1].col < starts[0].col) std::swap(starts[0], starts[1]);
-    int from = 1;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-      if (starts[i].col == 0) continue;
-      draw_span(best, r, want, best_shown, from, starts[i].col - 1);
-      trials[i].emplace(Trial{best.at, best_shown, best.out.size(), starts[i]});
-      from = starts[i].col;
-    }
-    draw_span(best, r, want, best_shown, from, cols);
-  } else {
-    draw_span(best, r, want, best_shown, 1, cols);
+  if (starts[1].col != 0 && starts[1].col < starts[0].col) std::swap(starts[0], starts[1]);
+  int from = 1;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    if (starts[i].col == 0) continue;
+    draw_span(best, r, want, best_shown, from, starts[i].col - 1);
+    trials[i].emplace(Trial{best.at, best_shown, best.out.size(), starts[i]});
+    from = starts[i].col;
   }
+  draw_span(best, r, want, best_shown, from, cols);
   // The plain drawing's bytes up to each erase are the trial's too.
   std::optional<Painter> erased;
   const Trial* chosen = nullptr;
@@ -827,10 +849,17 @@ RowSet FrameRenderer::update_looks(const TextScreen& screen, RowSet maybe_change
     looks_known_ |= bit;
     changed |= bit;
     Row& look = target_[i];
-    for (std::size_t c = 0; c < look.size(); ++c) {
-      Cell cell = cells[c];
-      if (mono) cell.attr = mono_attr(cell.attr);
-      look[c] = look_of(cell);
+    if (mono) {
+      for (std::size_t c = 0; c < look.size(); ++c)
+        look[c] = look_of(Cell{cells[c].code, mono_attr(cells[c].attr)});
+    } else {
+      // As look_of, without a branch a cell.
+      for (std::size_t c = 0; c < look.size(); ++c) {
+        const Cell cell = cells[c];
+        const bool is_blank = blank(cell.code);
+        look[c] = Cell{is_blank ? std::uint8_t{' '} : cell.code,
+                       static_cast<std::uint8_t>(is_blank ? cell.attr & 0x70 : cell.attr)};
+      }
     }
   }
   return changed;
