@@ -199,6 +199,27 @@ struct Painter {
     at.col = at.col >= cols ? cols + 1 : at.col + 1;
   }
 
+  // Glyphs written one after another from the cursor, in the pen set, and
+  // what is shown of them.
+  void put_run(const Cell* cells, Cell* shown, int count) {
+    if (encoding == GlyphEncoding::Utf8) {
+      for (int k = 0; k < count; ++k) {
+        shown[k] = cells[k];
+        const std::string_view bytes = (*utf8)[cells[k].code];
+        if (bytes.size() == 1)
+          out.push_back(bytes[0]);
+        else
+          out += bytes;
+      }
+      at.col = std::min(at.col + count, cols + 1);
+    } else {
+      for (int k = 0; k < count; ++k) {
+        shown[k] = cells[k];
+        put(cells[k].code);
+      }
+    }
+  }
+
   // Blanks in this background may be left to an erase. A monochrome
   // terminal erases to its own plain colours, which only a plain blank has.
   bool can_erase(int bg) const { return erases && (!mono || bg == mono_plain); }
@@ -412,11 +433,12 @@ void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int
     if (!blank_look(cell)) {
       // The changed glyphs that follow in the same colours go out together.
       p.set_pen(fg_of(cell), bg_of(cell), blink_of(cell));
-      do {
-        p.put(want(c).code);
-        has(c) = want(c);
-        ++c;
-      } while (c <= to && want(c).attr == cell.attr && want(c) != has(c) && !blank_look(want(c)));
+      int end = c + 1;
+      while (end <= to && want(end).attr == cell.attr && want(end) != has(end) &&
+             !blank_look(want(end)))
+        ++end;
+      p.put_run(&want(c), &has(c), end - c);
+      c = end;
       continue;
     }
     int end = c;

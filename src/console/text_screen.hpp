@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,10 @@ struct Cell {
   std::uint8_t attr = 0x07;
   // Both bytes at once: the renderer compares cells by the thousand.
   friend bool operator==(const Cell& a, const Cell& b) {
-    return (a.code | a.attr << 8) == (b.code | b.attr << 8);
+    std::uint16_t x, y;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
   }
 };
 
