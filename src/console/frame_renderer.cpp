@@ -417,6 +417,21 @@ struct Painter {
 // Bytes of a cursor move right over n cells, 0 for none.
 std::size_t forward_cost(int n) { return n <= 0 ? 0 : csi_cost(n); }
 
+// The first of cells from..to (1-based) where two rows differ, to + 1
+// where none does; four cells compared at a time, since runs of cells
+// that are right already (the blanks after a line of text) are long.
+int first_difference(const Row& a, const Row& b, int from, int to) {
+  int c = from;
+  for (; c + 3 <= to; c += 4) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &a[static_cast<std::size_t>(c - 1)], sizeof x);
+    std::memcpy(&y, &b[static_cast<std::size_t>(c - 1)], sizeof y);
+    if (x != y) break;
+  }
+  while (c <= to && a[static_cast<std::size_t>(c - 1)] == b[static_cast<std::size_t>(c - 1)]) ++c;
+  return c;
+}
+
 // Cells from..to of a row brought from what is shown to the target, left to
 // right. A run of blank cells goes out as spaces or as an ECH, whichever
 // costs less with the move that follows it.
@@ -424,10 +439,8 @@ void draw_span(Painter& p, int row, const Row& target, Row& shown, int from, int
   auto want = [&target](int c) -> const Cell& { return target[static_cast<std::size_t>(c - 1)]; };
   auto has = [&shown](int c) -> Cell& { return shown[static_cast<std::size_t>(c - 1)]; };
   for (int c = from; c <= to;) {
-    if (want(c) == has(c)) {
-      ++c;
-      continue;
-    }
+    c = first_difference(target, shown, c, to);
+    if (c > to) break;
     const Cell cell = want(c);
     p.go(row, c, target, shown);
     if (!blank_look(cell)) {
