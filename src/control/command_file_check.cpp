@@ -10,6 +10,7 @@
 
 #include "actions/command_runner.hpp"
 #include "commands/command_table.hpp"
+#include "commands/dos_names.hpp"
 #include "commands/input_files.hpp"
 #include "commands/short_aliases.hpp"
 #include "commands/utf8_text.hpp"
@@ -451,10 +452,20 @@ std::optional<OtherName> reachable_name(InputFiles& files, WatchedFiles& watched
     return std::nullopt;
   }
   const std::vector<DosForm> forms = dos_forms_of(names);
+  const auto other = [&](std::size_t i) {
+    return OtherName{host_directory.empty() ? names[i] : host_directory + "/" + names[i],
+                     directory_part + forms[i].name};
+  };
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (same_ignoring_case(names[i], wanted) && !forms[i].name.empty())
-      return OtherName{host_directory.empty() ? names[i] : host_directory + "/" + names[i],
-                       directory_part + forms[i].name};
+    if (same_ignoring_case(names[i], wanted) && !forms[i].name.empty()) return other(i);
+  // A long name cut to 8.3 (manual.html as MANUAL.HTM) reached its file in
+  // earlier versions; only the alias does now, so a command file written
+  // for them is told which.
+  const std::optional<std::string> written = fold_component(wanted);
+  if (!written) return std::nullopt;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (!forms[i].name.empty() && forms[i].name != *written && fold_component(names[i]) == written)
+      return other(i);
   return std::nullopt;
 }
 

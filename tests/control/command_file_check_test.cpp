@@ -355,6 +355,14 @@ TEST(CommandFileCheck, ProblemsOfCommandFiles) {
         "RETURN fails with error 68, Device unavailable",
         "4 errors"},
        1},
+      // What earlier versions opened by cutting the long name to 8.3.
+      {"a long name cut to 8.3",
+       "Cut,MANUAL.HTM,2\r\n",
+       {"LORAMENU.CMD:1:5: error: record 1, field 2 (argument): the document cannot be opened: "
+        "RETURN fails with error 53, File not found; write \"MANUAL~1.HTM\" to reach "
+        "manual.html",
+        "1 error"},
+       1},
       {"first words",
        "A,frobnicate --now,1\r\nB,cd /tmp; ls,1\r\nC,PAGER=less ls -l,1\r\nD,./run.sh,4\r\n"
        "E,$EDITOR notes,1\r\nF,  2>/dev/null nothing,1\r\n",
@@ -383,6 +391,7 @@ TEST(CommandFileCheck, ProblemsOfCommandFiles) {
     check.files.add_file("C:\\MANUAL.DOC", "text");
     check.files.add_file("C:\\installation-guide.txt", "guide");
     check.files.add_file("C:\\docs\\release-notes.txt", "notes");
+    check.files.add_file("C:\\manual.html", "page");
     EXPECT_EQ(check.problems(), c.problems) << c.name;
     EXPECT_EQ(check.run().status, c.status) << c.name;
   }
