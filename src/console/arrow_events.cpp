@@ -27,13 +27,17 @@ std::optional<ArrowEvent> ArrowEvents::trapped_arrow(const KeyText& key) const {
   return std::nullopt;
 }
 
-void ArrowEvents::accept(KeyText key) {
+bool ArrowEvents::accept(KeyText key) {
   if (const auto arrow = trapped_arrow(key)) {
     // Taken out of the key stream at once, whatever the program is doing.
     events_[index(*arrow)].latch = true;
-  } else if (system_ == nullptr || !system_->take(key)) {
-    keys_.push(std::move(key));
+    return false;
   }
+  if (system_ != nullptr && system_->take(key)) return false;
+  // With redirected input the terminal's keys go nowhere.
+  const bool kept = !keys_.redirected();
+  keys_.push(std::move(key));
+  return kept;
 }
 
 void ArrowEvents::keys_read(const std::vector<KeyText>& keys, bool continues_read) {
@@ -57,8 +61,9 @@ void ArrowEvents::keys_read(const std::vector<KeyText>& keys, bool continues_rea
       keys_.hold(key);
       continue;
     }
-    accept(key);
-    (arrow ? latched_from_read_ : buffered_from_read_) = true;
+    // Only a key left in the buffer is one an arrow must not overtake: one
+    // taken out or dropped wakes no one to release what waits behind it.
+    if (accept(key) || arrow) (arrow ? latched_from_read_ : buffered_from_read_) = true;
     if (arrow) paced_latch_ = false;
   }
 }

@@ -72,8 +72,9 @@ class ArrowEvents {
 
   std::optional<ArrowEvent> trapped_arrow(const KeyText& key) const;
   bool paused() const { return system_ != nullptr && system_->paused(); }
-  // A key taken in: a trapped arrow latched, any other key buffered.
-  void accept(KeyText key);
+  // A key taken in: a trapped arrow latched, any other key buffered; true
+  // when it is in the buffer now.
+  bool accept(KeyText key);
   void enqueue_if_ready(ArrowEvent event);
   void dequeue(ArrowEvent event);
 

@@ -98,6 +98,23 @@ TEST(SystemKeys, HoweverThePressesOfAPauseAreBundledItsEndIsSeenAndTheArrowsMove
   }
 }
 
+TEST(SystemKeys, AnArrowAfterAKeyThatGoesNowhereLatchesAtOnce) {
+  // With redirected input the terminal's other keys are dropped, and the
+  // pause key is taken out: an arrow behind either in one read has nothing
+  // to wait for, and must not leave the terminal unread.
+  const std::vector<KeyText> first_keys = {character_key('\r'), pause_key};
+  for (std::size_t i = 0; i < first_keys.size(); ++i) {
+    SCOPED_TRACE(i);
+    Keyboard kb;
+    kb.keys.set_redirected(i == 0);
+    kb.arrows.bind_arrow_event(ArrowEvent::Down, 3);
+    kb.arrows.arrow_trapping_on(ArrowEvent::Down);
+    kb.arrows.keys_read({first_keys[i], extended_key(ext::down)});
+    EXPECT_TRUE(kb.keys.has_room());
+    EXPECT_TRUE(kb.arrows.latched());
+  }
+}
+
 TEST(SystemKeys, APausedProgramSleepsThroughKeysAndLatchesAndWakesAtTheEnd) {
   Keyboard kb;
   kb.arrows.arrow_trapping_on(ArrowEvent::Up);
