@@ -120,8 +120,11 @@ TEST_F(RealPrinterTest, NoPrinterToBeHadIsDeviceTimeoutAndAFailedWriteDeviceFaul
 }
 
 TEST_F(RealPrinterTest, APrintCommandGetsTheJobOnItsInputAndNothingElse) {
-  RealPrinter printer(command("cat > '" + path("job") + "'; ls -l /proc/$$/fd/ > '" +
-                              path("fds") + "'"),
+  // The shell's own test looks at its descriptors: a redirection would
+  // change them for the time of the command it belongs to.
+  RealPrinter printer(command("cat > '" + path("job") + "'; exec 3>'" + path("fds") +
+                              "'; [ /proc/self/fd/1 -ef /dev/null ] && echo out >&3;"
+                              " [ /proc/self/fd/2 -ef /dev/null ] && echo err >&3; exit 0"),
                       plain_wait);
   ASSERT_EQ(printer.open_job(), 0);
   EXPECT_EQ(printer.write("page one\n"), 0);
@@ -129,9 +132,7 @@ TEST_F(RealPrinterTest, APrintCommandGetsTheJobOnItsInputAndNothingElse) {
   EXPECT_EQ(printer.close_job(true), 0);
   EXPECT_EQ(contents(path("job")), "page one\npage two\n");
   // Its output goes nowhere: not over the screen.
-  const std::string fds = contents(path("fds"));
-  EXPECT_NE(fds.find("1 -> /dev/null"), std::string::npos) << fds;
-  EXPECT_NE(fds.find("2 -> /dev/null"), std::string::npos) << fds;
+  EXPECT_EQ(contents(path("fds")), "out\nerr\n");
 }
 
 TEST_F(RealPrinterTest, APrintCommandThatCannotPrintIsDeviceTimeout) {
