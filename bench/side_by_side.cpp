@@ -465,7 +465,6 @@ struct Menu {
   std::string column;  // the heading of its column
   std::string peer;    // dialog or whiptail; empty for LORAMENU and the floor
   Launch launch;
-  bool keys = true;         // false: a program that takes no keys
   std::string menu, moved;  // the settled screens: at start and after one Down
   std::string first_frame;  // bytes of the warm-up's first frame
   std::string down_reply;   // bytes of one Down
@@ -497,7 +496,6 @@ void learn_menu(Menu& m) {
   PtyProgram run(m.launch);
   m.first_frame = run.settle(run.release(), start_quiet).all_bytes();
   m.menu = run.snapshot();
-  if (!m.keys) return;
   const std::string down = run.settle(run.send(Key::Down), key_quiet).all_bytes();
   m.moved = run.snapshot();
   if (m.moved == m.menu) fail(m.column + ": Down changed nothing on\n" + run.dump());
@@ -535,13 +533,6 @@ void measure_starts(std::vector<Menu>& menus) {
       m->live = std::move(run);
     }
   }
-}
-
-std::vector<Menu*> keyed(std::vector<Menu>& menus) {
-  std::vector<Menu*> out;
-  for (Menu& m : menus)
-    if (m.keys) out.push_back(&m);
-  return out;
 }
 
 void measure_moves(std::vector<Menu*> menus) {
@@ -1192,17 +1183,17 @@ int run_all(const std::string& binary) {
   measure_starts(menus);
   if (load_only) {
     std::vector<Menu*> loaded;
-    for (Menu* m : keyed(menus))
+    for (Menu* m : pointers(menus))
       if (m->peer != "whiptail") loaded.push_back(m);
     measure_under_load(loaded);
     print_load_table(menus);
     return 0;
   }
-  measure_moves(keyed(menus));
-  measure_cpu_per_key(keyed(menus));
-  measure_cpu_human_pace(keyed(menus));
+  measure_moves(pointers(menus));
+  measure_cpu_per_key(pointers(menus));
+  measure_cpu_human_pace(pointers(menus));
   std::vector<Menu*> loaded;
-  for (Menu* m : keyed(menus))
+  for (Menu* m : pointers(menus))
     if (m->peer != "whiptail") loaded.push_back(m);
   measure_under_load(loaded);
   Menu& ours = menus[0];
