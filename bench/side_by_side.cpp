@@ -1181,10 +1181,10 @@ int run_all(const std::string& binary) {
   if (menus[1].menu != menus[0].menu) fail("the C floor does not show LORAMENU's first frame");
 
   measure_starts(menus);
+  std::vector<Menu*> loaded;
+  for (Menu& m : menus)
+    if (m.peer != "whiptail") loaded.push_back(&m);
   if (load_only) {
-    std::vector<Menu*> loaded;
-    for (Menu* m : pointers(menus))
-      if (m->peer != "whiptail") loaded.push_back(m);
     measure_under_load(loaded);
     print_load_table(menus);
     return 0;
@@ -1192,9 +1192,6 @@ int run_all(const std::string& binary) {
   measure_moves(pointers(menus));
   measure_cpu_per_key(pointers(menus));
   measure_cpu_human_pace(pointers(menus));
-  std::vector<Menu*> loaded;
-  for (Menu* m : pointers(menus))
-    if (m->peer != "whiptail") loaded.push_back(m);
   measure_under_load(loaded);
   Menu& ours = menus[0];
   const TrueFigures true_figures = measure_true(ours);
