@@ -1429,9 +1429,6 @@ int run_all(const std::string& binary) {
   const Best peer_first = best_of(menus, [](const Menu& m) { return figure_of(m.down_first_ms); });
   const double ours_cpu = ours.cpu_us_per_key.value_or(std::nan(""));
   const Figure ours_page_ms = figure_of(pagers[0].last_ms);
-  const Best z16_bytes = best_of(pagers, [](const Pager& p) {
-    return p.peer == "less -z16" ? figure_of(p.page_bytes) : Figure{};
-  });
   const Best z16_ms = best_of(pagers, [](const Pager& p) {
     return p.peer == "less -z16" ? figure_of(p.last_ms) : Figure{};
   });
