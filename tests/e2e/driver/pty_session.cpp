@@ -12,9 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <system_error>
 
 #include "e2e/driver/proc_walker.hpp"
@@ -138,15 +135,6 @@ void PtySession::read_some(int timeout_ms) {
              << dump();
     read_some(poll_ms);
   }
-}
-
-::testing::AssertionResult PtySession::wait_for_text(int row, std::string_view text,
-                                                     Timeout timeout) {
-  return wait_until(
-      [row, text](const LibvtermTerminal& t) {
-        return t.row_text(row).find(text) != std::string::npos;
-      },
-      "\"" + std::string(text) + "\" on row " + std::to_string(row), timeout);
 }
 
 std::optional<int> PtySession::wait_exit(Timeout timeout) {

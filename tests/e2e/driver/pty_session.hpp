@@ -50,11 +50,9 @@ class PtySession {
   // Reads what comes, until the screen satisfies the predicate.
   ::testing::AssertionResult wait_until(const std::function<bool(const LibvtermTerminal&)>& done,
                                         std::string_view what, Timeout timeout);
-  ::testing::AssertionResult wait_for_text(int row, std::string_view text, Timeout timeout);
   // The leader's exit status (128+N after signal N), or nothing by then.
   std::optional<int> wait_exit(Timeout timeout);
 
-  const LibvtermTerminal& screen() const { return terminal_; }
   std::string dump() const;
   // Processes started from here that are alive, the leader among them.
   std::vector<pid_t> processes() const;
