@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "errors/jumps.hpp"
+#include "support/failures.hpp"
 #include "support/fake_printer.hpp"
 
 namespace loramenu {
 namespace {
 
+using testing::failure_of;
 using testing::FakePrinter;
 
 // An echo switch over a fresh screen, whose failures may be raised while
@@ -18,15 +19,6 @@ struct Fixture {
   bool may_raise = true;
   EchoControl echo{screen, &printer, [this] { return may_raise; }};
 };
-
-ErrorNumber raised_by(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failure& f) {
-    return f.number;
-  }
-  return 0;
-}
 
 TEST(EchoControl, EachPeriodOfEchoIsOneJobClosedWhenTheEchoGoesOff) {
   Fixture f;
@@ -63,7 +55,7 @@ TEST(EchoControl, APrinterThatFailsSwitchesTheEchoOffAndKeepsWhatWasSent) {
     f.printer.write_fails = c.write_fails;
     f.printer.write_room = 6;
     f.printer.close_fails = c.close_fails;
-    const ErrorNumber raised = raised_by([&f] {
+    const ErrorNumber raised = failure_of([&f] {
       f.echo.switch_echo();
       write_at(f.screen, 2, 1, "first");
       write_at(f.screen, 3, 1, "second");
@@ -87,12 +79,12 @@ TEST(EchoControl, AFailureWhileAnotherIsHandledWaitsForAStepThatMayTakeIt) {
   Fixture f;
   f.printer.open_fails = err::device_timeout;
   f.may_raise = false;
-  EXPECT_EQ(raised_by([&f] { f.echo.switch_echo(); }), 0);
-  EXPECT_EQ(raised_by([&f] { f.echo.at_step_boundary(); }), 0);
+  EXPECT_EQ(failure_of([&f] { f.echo.switch_echo(); }), 0);
+  EXPECT_EQ(failure_of([&f] { f.echo.at_step_boundary(); }), 0);
   f.may_raise = true;
-  EXPECT_EQ(raised_by([&f] { f.echo.at_step_boundary(); }), err::device_timeout);
+  EXPECT_EQ(failure_of([&f] { f.echo.at_step_boundary(); }), err::device_timeout);
   // Raised once only.
-  EXPECT_EQ(raised_by([&f] { f.echo.at_step_boundary(); }), 0);
+  EXPECT_EQ(failure_of([&f] { f.echo.at_step_boundary(); }), 0);
 }
 
 TEST(EchoControl, APrinterThatGivesUpBetweenWritesFailsAtTheNextStep) {
@@ -100,7 +92,7 @@ TEST(EchoControl, APrinterThatGivesUpBetweenWritesFailsAtTheNextStep) {
   f.echo.switch_echo();
   write_at(f.screen, 2, 1, "sent");
   f.printer.check_fails = err::device_timeout;
-  EXPECT_EQ(raised_by([&f] { f.echo.at_step_boundary(); }), err::device_timeout);
+  EXPECT_EQ(failure_of([&f] { f.echo.at_step_boundary(); }), err::device_timeout);
   EXPECT_FALSE(f.echo.on());
   EXPECT_EQ(f.printer.last(), "sent\n");
 }
@@ -126,7 +118,7 @@ TEST(EchoControl, AWayOutSendsTheOpenLineAndNeverThrows) {
 TEST(EchoControl, WithoutAPrinterTheEchoStaysOffWithDeviceTimeout) {
   TextScreen screen;
   EchoControl echo(screen, nullptr, [] { return true; });
-  EXPECT_EQ(raised_by([&echo] { echo.switch_echo(); }), err::device_timeout);
+  EXPECT_EQ(failure_of([&echo] { echo.switch_echo(); }), err::device_timeout);
   EXPECT_FALSE(echo.on());
 }
 
