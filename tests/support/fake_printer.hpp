@@ -19,7 +19,6 @@ class FakePrinter final : public Printer {
   };
 
   ErrorNumber open_job() override {
-    ++opens;
     if (open_fails != 0) return open_fails;
     jobs.push_back({});
     return 0;
@@ -41,7 +40,6 @@ class FakePrinter final : public Printer {
   const std::string& last() const { return jobs.back().text; }
 
   std::vector<Job> jobs;
-  int opens = 0;
   ErrorNumber open_fails = 0;
   // A write that would take the job past write_room bytes fails.
   ErrorNumber write_fails = 0;
