@@ -38,13 +38,17 @@ char plain_of_graphics(char dec) {
   }
 }
 
-}  // namespace
-
-std::string PrinterEcho::glyph(std::uint8_t code, GlyphEncoding encoding) {
-  if (encoding == GlyphEncoding::Utf8) return std::string(cp437_utf8(code));
+// One code's glyph as the printer gets it, added to the line.
+void append_glyph(std::string& line, std::uint8_t code, GlyphEncoding encoding) {
+  if (encoding == GlyphEncoding::Utf8) {
+    line += cp437_utf8(code);
+    return;
+  }
   const SevenBitGlyph& seven = cp437_seven_bit(code);
-  return std::string(1, seven.graphics ? plain_of_graphics(seven.ch) : seven.ch);
+  line += seven.graphics ? plain_of_graphics(seven.ch) : seven.ch;
 }
+
+}  // namespace
 
 void PrinterEcho::glyph_written(int row, int col, std::uint8_t code) {
   // The next write has landed on another row: the row before is done.
@@ -72,7 +76,8 @@ void PrinterEcho::send_line() {
   std::size_t end = cells_.size();
   while (end > 0 && is_blank(static_cast<std::uint8_t>(cells_[end - 1]))) --end;
   std::string line;
-  for (std::size_t i = 0; i < end; ++i) line += glyph(static_cast<std::uint8_t>(cells_[i]), encoding_);
+  for (std::size_t i = 0; i < end; ++i)
+    append_glyph(line, static_cast<std::uint8_t>(cells_[i]), encoding_);
   line += line_end_;
   // Made ready for the next row first: a send that fails leaves nothing half
   // made behind it.

@@ -36,9 +36,6 @@ class PrinterEcho final : public WriteListener {
   // Forgets the line being made, sending nothing.
   void discard();
 
-  // One code's glyph as the printer gets it.
-  static std::string glyph(std::uint8_t code, GlyphEncoding encoding);
-
  private:
   void send_line();
 
