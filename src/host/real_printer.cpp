@@ -149,11 +149,10 @@ ErrorNumber RealPrinter::write(std::string_view bytes) {
     }
     const int error = n < 0 ? errno : EIO;
     // A print command that went away: the way it ended says why.
-    if (error == EPIPE && child_ != 0) {
-      const ErrorNumber ended = command_end(std::chrono::milliseconds(1000));
-      if (ended != 0) return ended;
+    if (error == EPIPE) {
+      if (child_ != 0) command_end(std::chrono::milliseconds(1000));
+      if (ended_ && *ended_ != 0) return *ended_;
     }
-    if (error == EPIPE && ended_ && *ended_ != 0) return *ended_;
     return printer_write_error(error, line_printer_);
   }
   return 0;
@@ -180,13 +179,7 @@ ErrorNumber RealPrinter::command_end(std::chrono::milliseconds most) {
 }
 
 ErrorNumber RealPrinter::check() {
-  if (child_ == 0) return 0;
-  int status = 0;
-  const pid_t done = waitpid(child_, &status, WNOHANG);
-  if (done != child_) return 0;
-  child_ = 0;
-  ended_ = number_of_end(status);
-  return *ended_;
+  return child_ == 0 ? 0 : command_end(std::chrono::milliseconds(0));
 }
 
 ErrorNumber RealPrinter::close_job(bool wait) {
@@ -198,11 +191,10 @@ ErrorNumber RealPrinter::close_job(bool wait) {
     if (rc != 0 && errno != EINTR && wait && child_ == 0) result = err::device_fault;
   }
   if (child_ != 0) {
-    const pid_t child = child_;
     const ErrorNumber ended = wait ? command_end(close_wait_) : 0;
     // Still at work: it finishes the job on its own.
     if (child_ != 0) {
-      left_.push_back(child);
+      left_.push_back(child_);
       child_ = 0;
     }
     if (result == 0) result = ended;
