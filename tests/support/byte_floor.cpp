@@ -734,11 +734,10 @@ TerminalBefore terminal_before(std::string_view history) {
   const EmulatorCell pen = terminal.pen();
   before.pen = FloorPen{pen.fg, pen.bg, pen.blink};
   if (before.col == terminal.cols()) {
-    // libvterm keeps the wrap to itself: a glyph written now tells.
-    LibvtermTerminal probe;
-    probe.feed(history);
-    probe.feed("Z");
-    before.wrap_pending = probe.cell(before.row, before.col).glyph != "Z";
+    // libvterm keeps the wrap to itself: a glyph written now tells, once
+    // everything else has been read.
+    terminal.feed("Z");
+    before.wrap_pending = terminal.cell(before.row, before.col).glyph != "Z";
   }
   return before;
 }
