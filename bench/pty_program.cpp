@@ -315,7 +315,7 @@ std::string PtyProgram::snapshot() const {
       const bool blank = cell.glyph == " ";
       append_colour(out, blank ? testing::EmulatorColour{} : cell.fg);
       append_colour(out, cell.bg);
-      out += static_cast<char>((cell.blink && !blank ? 1 : 0) | (cell.decorated ? 2 : 0));
+      out += static_cast<char>((cell.blink && !blank ? 1 : 0) | (cell.decorated() ? 2 : 0));
     }
   }
   // Where a hidden cursor stands is nothing the screen shows.

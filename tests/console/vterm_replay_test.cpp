@@ -77,7 +77,7 @@ TEST(VtermHarness, ReadsCellsAndTheCursorBackAsAPersonSeesThem) {
   EXPECT_EQ(rgb.fg.pc_from_index(), -1);
   EXPECT_EQ(rgb.fg.describe(), "#AA5500");
   EXPECT_EQ(rgb.bg.pc_from_rgb(), 1);
-  EXPECT_TRUE(bold.decorated);
+  EXPECT_TRUE(bold.decorated());
   EXPECT_EQ(bold.fg.kind, testing::EmulatorColour::Kind::Default);
   EXPECT_EQ(bold.fg.pc_from_index(), -1);
   EXPECT_TRUE(erased.erased);

@@ -245,7 +245,7 @@ void Search::collect_pens() {
   }
   for (const auto& row : after_.cells) {
     for (const EmulatorCell& cell : row) {
-      if (cell.decorated || cell.width != 1)
+      if (cell.decorated() || cell.width != 1)
         throw std::invalid_argument("byte floor: a cell it cannot draw: " + cell.glyph);
       add(bgs_, cell.bg);
       if (!blank_glyph(cell.glyph)) add(fgs_, cell.fg);
@@ -704,7 +704,7 @@ std::string Search::run() {
 
 bool looks_same(const EmulatorCell& a, const EmulatorCell& b) {
   const bool blank_a = blank_glyph(a.glyph), blank_b = blank_glyph(b.glyph);
-  if (blank_a != blank_b || !(a.bg == b.bg) || a.decorated != b.decorated) return false;
+  if (blank_a != blank_b || !(a.bg == b.bg) || a.decorated() != b.decorated()) return false;
   if (blank_a) return true;
   return a.glyph == b.glyph && a.fg == b.fg && a.blink == b.blink;
 }

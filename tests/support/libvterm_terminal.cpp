@@ -201,7 +201,6 @@ EmulatorCell LibvtermTerminal::cell(int row, int col) const {
   out.bold = c.attrs.bold != 0;
   out.reverse = c.attrs.reverse != 0;
   out.other_decoration = c.attrs.underline || c.attrs.italic || c.attrs.strike || c.attrs.font != 0;
-  out.decorated = out.bold || out.reverse || out.other_decoration;
   return out;
 }
 
@@ -234,9 +233,11 @@ EmulatorCell LibvtermTerminal::pen() const {
   out.fg = colour_of(attr(VTERM_ATTR_FOREGROUND).color);
   out.bg = colour_of(attr(VTERM_ATTR_BACKGROUND).color);
   out.blink = attr(VTERM_ATTR_BLINK).boolean != 0;
-  out.decorated = attr(VTERM_ATTR_BOLD).boolean != 0 || attr(VTERM_ATTR_UNDERLINE).number != 0 ||
-                  attr(VTERM_ATTR_ITALIC).boolean != 0 || attr(VTERM_ATTR_REVERSE).boolean != 0 ||
-                  attr(VTERM_ATTR_STRIKE).boolean != 0 || attr(VTERM_ATTR_FONT).number != 0;
+  out.bold = attr(VTERM_ATTR_BOLD).boolean != 0;
+  out.reverse = attr(VTERM_ATTR_REVERSE).boolean != 0;
+  out.other_decoration = attr(VTERM_ATTR_UNDERLINE).number != 0 ||
+                         attr(VTERM_ATTR_ITALIC).boolean != 0 ||
+                         attr(VTERM_ATTR_STRIKE).boolean != 0 || attr(VTERM_ATTR_FONT).number != 0;
   return out;
 }
 

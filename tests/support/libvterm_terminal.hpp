@@ -37,13 +37,13 @@ struct EmulatorCell {
   int width = 1;            // 2 for a glyph the terminal takes as double width
   EmulatorColour fg, bg;
   bool blink = false;
-  // Bold, underline, italic, reverse, struck out or another font: nothing
-  // the PC screen can show in colour.
-  bool decorated = false;
-  // Of those, what a monochrome screen shows, and the rest.
+  // What a monochrome screen shows, and the rest: underline, italic,
+  // struck out or another font.
   bool bold = false;
   bool reverse = false;
   bool other_decoration = false;
+  // Any of them: nothing the PC screen can show in colour.
+  bool decorated() const { return bold || reverse || other_decoration; }
 };
 
 enum class EmulatorCursorShape { Block, Underline, Bar };

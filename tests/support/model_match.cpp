@@ -94,7 +94,7 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
         if (same && (glyph != " " || reverse)) same = shown.bold == ((cell.attr & 8) != 0);
         if (same && glyph != " ") same = shown.blink == ((cell.attr & 0x80) != 0);
       } else {
-        same = shown.glyph == glyph && shown.width == 1 && !shown.decorated &&
+        same = shown.glyph == glyph && shown.width == 1 && !shown.decorated() &&
                pc_colour(shown.bg, rules.colours) == ((cell.attr >> 4) & 7);
         if (same && glyph != " ")
           same = pc_colour(shown.fg, rules.colours) == (cell.attr & 15) &&
@@ -108,7 +108,7 @@ std::string differences_from_model(const LibvtermTerminal& terminal, const TextS
   for (int r = 1; r <= terminal.rows(); ++r) {
     for (int c = r <= TextScreen::rows ? TextScreen::cols + 1 : 1; c <= terminal.cols(); ++c) {
       const EmulatorCell shown = terminal.cell(r, c);
-      if (shown.glyph != " " || shown.decorated || shown.bg.kind != EmulatorColour::Kind::Default)
+      if (shown.glyph != " " || shown.decorated() || shown.bg.kind != EmulatorColour::Kind::Default)
         differs(r, c, "blank in the terminal's own colours (beyond the screen)", shown);
     }
   }
