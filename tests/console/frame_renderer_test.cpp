@@ -477,13 +477,8 @@ std::vector<std::string> sgr_parameters(const std::string& bytes) {
     const testing::OutputPiece piece = testing::next_piece(std::string_view(bytes).substr(at));
     at += piece.bytes.size();
     if (piece.kind != testing::PieceKind::Colours) continue;
-    std::string_view rest = piece.parameters;
-    for (;;) {
-      const std::size_t semicolon = rest.find(';');
-      found.emplace_back(rest.substr(0, semicolon));
-      if (semicolon == std::string_view::npos) break;
-      rest.remove_prefix(semicolon + 1);
-    }
+    for (const std::string_view part : testing::split_parameters(piece.parameters))
+      found.emplace_back(part);
   }
   return found;
 }

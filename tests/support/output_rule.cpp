@@ -10,6 +10,18 @@
 
 namespace loramenu::testing {
 
+std::vector<std::string_view> split_parameters(std::string_view text) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t semicolon = text.find(';', start);
+    parts.push_back(
+        text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start));
+    if (semicolon == std::string_view::npos) return parts;
+    start = semicolon + 1;
+  }
+}
+
 namespace {
 
 constexpr int model_rows = 25;
@@ -80,18 +92,6 @@ bool renderer_colours(const std::vector<std::string_view>& parts) {
     i += 4;
   }
   return true;
-}
-
-std::vector<std::string_view> split_parameters(std::string_view text) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t semicolon = text.find(';', start);
-    parts.push_back(
-        text.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start));
-    if (semicolon == std::string_view::npos) return parts;
-    start = semicolon + 1;
-  }
 }
 
 OutputPiece broken(std::string_view bytes, std::size_t length, std::string problem) {

@@ -58,6 +58,8 @@ struct OutputPiece {
 
 // The piece that bytes (not empty) begins with.
 OutputPiece next_piece(std::string_view bytes);
+// The parameters of a sequence, as they stand between its semicolons.
+std::vector<std::string_view> split_parameters(std::string_view text);
 
 struct OutputScan {
   std::size_t broken = 0;
