@@ -622,8 +622,8 @@ bool same_row(const Row& a, const Row& b) { return std::memcmp(a.data(), b.data(
 
 // About the bytes of drawing a row over blanks in the background bg: a move
 // to it, a pen change where the look changes along it, the glyphs, and
-// short moves over the blanks between them. Only to tell where an erase to the end of
-// the screen may pay; the drawing itself is exact.
+// short moves over the blanks between them. Only to tell where an erase to
+// the end of the screen may pay; the drawing itself is exact.
 std::size_t estimate_over_blank(const Painter& p, const Row& want, int bg) {
   const Cell erased = blank_in(bg);
   std::size_t bytes = 0;
@@ -695,10 +695,10 @@ EraseBelow where_to_erase_below(const Painter& p, const Screen& target, int rows
 }
 
 // The rows brought to the target, top to bottom, of those in `candidates`
-// (the bit r-1 for row r; the others are shown as they are). Where the terminal's erases
-// may reach the end of the screen, the drawing is tried again from the row
+// (the others are shown as they are). Where the terminal's erases may
+// reach the end of the screen, the drawing is tried again from the row
 // where an erase from there down (ED) looks worth it; the shorter wins.
-void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, std::uint32_t candidates,
+void draw_rows(Painter& p, const Screen& target, Screen& front, int rows, RowSet candidates,
                bool erase_to_end, bool erase_below) {
   std::array<TerminalState, TextScreen::rows + 1> state_at;
   std::array<std::size_t, TextScreen::rows + 1> bytes_at;
@@ -800,7 +800,7 @@ void repaint(Painter& p, const Screen& target, Screen& front, int rows, bool era
     Painter trial = p;
     Screen cleared;
     clear_for_repaint(trial.out, trial.at, cleared, clear_bg, depth);
-    draw_rows(trial, target, cleared, rows, ~std::uint32_t{0}, erase_to_end, clear_in_colour);
+    draw_rows(trial, target, cleared, rows, all_rows, erase_to_end, clear_in_colour);
     if (!best || trial.out.size() < best->out.size()) {
       best = std::move(trial);
       best_front = cleared;
