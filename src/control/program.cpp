@@ -46,21 +46,22 @@ void Program::close_files_on_way_out() {
   }
 }
 
-void Program::step(LocationCode code) {
+void Program::enter_step(LocationCode code) {
   current_step_ = code;
   check_termination();
   echo_.at_step_boundary();
   see_to_system_keys();
+}
+
+void Program::step(LocationCode code) {
+  enter_step(code);
   // Trapping is off here: every way out of the menu turns it off first. An
   // event made ready all the same would wait for the menu's boundary.
   keyboard_.arrows.collect_latches();
 }
 
 std::optional<int> Program::menu_step(LocationCode code) {
-  current_step_ = code;
-  check_termination();
-  echo_.at_step_boundary();
-  see_to_system_keys();
+  enter_step(code);
   return keyboard_.arrows.step_boundary(state_.failure.handling);
 }
 

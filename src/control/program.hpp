@@ -87,6 +87,9 @@ class Program final : public ProgramControl {
  private:
   // A request to end the program, or a stop, that a signal has made.
   void check_termination();
+  // What every step boundary sees to, the menu's too, before its arrows:
+  // the step's code, a request to end, the printer echo and the pause.
+  void enter_step(LocationCode code);
   // The printer echo switched, and the pause, when their keys were pressed.
   void see_to_system_keys();
   // Any key at all from the terminal, also while input is redirected.
