@@ -143,17 +143,16 @@ std::optional<KeyText> Program::wait_key(CursorShape shape) {
   KeyBuffer& keys = keyboard_.keys;
   for (;;) {
     // A line entry that waits pauses and switches the echo at once. A
-    // printer that fails then is a failure of the entry's step.
+    // printer that fails then is a failure of the entry's step. The cursor
+    // shows only while the entry sleeps for a key, so it is hidden on every
+    // way out of the wait.
     console_.set_cursor_shape(CursorShape::Hidden);
     see_to_system_keys();
     if (keys.key_waiting()) {
       if (std::optional<KeyText> key = keys.take_key()) return key;
     }
     if (keyboard_.news.break_requested()) return std::nullopt;
-    if (keys.at_end_of_input()) {
-      console_.set_cursor_shape(CursorShape::Hidden);
-      raise_failure(err::input_past_end);
-    }
+    if (keys.at_end_of_input()) raise_failure(err::input_past_end);
     console_.set_cursor_shape(shape);
     wait();
   }
