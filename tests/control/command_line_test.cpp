@@ -11,9 +11,9 @@
 namespace loramenu {
 namespace {
 
-CommandLine parse(std::vector<const char*> args) {
+CommandLine parse(std::vector<const char*> args, bool utf8 = true) {
   args.insert(args.begin(), "loramenu");
-  return parse_command_line(static_cast<int>(args.size()), args.data(), true);
+  return parse_command_line(static_cast<int>(args.size()), args.data(), utf8);
 }
 
 TEST(CommandLine, ReadsOptionsAsUnixToolsDo) {
@@ -164,9 +164,7 @@ TEST(CommandLine, EchoedArgumentsHaveTheirControlsEscaped) {
       {{"docs", "\xc2\x9b" "2J"}, true, "unexpected argument '\\xC2\\x9B2J'"},
   };
   for (const auto& c : cases) {
-    std::vector<const char*> args = c.args;
-    args.insert(args.begin(), "loramenu");
-    const CommandLine line = parse_command_line(static_cast<int>(args.size()), args.data(), c.utf8);
+    const CommandLine line = parse(c.args, c.utf8);
     EXPECT_EQ(line.request, StartRequest::UsageError) << c.problem;
     EXPECT_EQ(line.problem, c.problem);
   }
