@@ -32,17 +32,19 @@ Next act_on_slot(Program& program, int slot) {
     return {RestartPoint::ProgramStart, 0, show_exit_screen(program, s, program.files())};
   if (slot == about_slot) return {show_about_panel(program, s)};
   program.continue_step(loc::menu_dispatch);
-  const MenuState& menu = program.menu();
-  const std::string& kind = menu.kind;
+  // The entry as the menu showed it: nothing changes the table between the
+  // slot state and its RETURN.
+  const CommandEntry& entry = program.state().table[slot];
+  const std::string& kind = entry.kind;
   if (is_command_kind(kind)) {
     // What the command writes is not the program's to print: the echo's
     // job is sent before it runs.
     program.echo().switch_off();
-    return {run_command_entry(program, program.console(), program.processes(), menu.argument)};
+    return {run_command_entry(program, program.console(), program.processes(), entry.argument)};
   }
   if (is_document_kind(kind))
     return {view_text_file(program, s, program.files(), program.state().viewer_used,
-                           kind == "2" ? documentation_title : listing_title, menu.argument)};
+                           kind == "2" ? documentation_title : listing_title, entry.argument)};
   return {show_unrecognised_kind_notice(program, s)};
 }
 

@@ -50,8 +50,6 @@ MenuChoice select_slot(ProgramControl& control, ArrowEvents& arrows, TextScreen&
   control.continue_step(loc::menu_slot_state);
   const int previous = previous_of(slot), next = next_of(slot);
   m.slot = slot;
-  m.argument = table[slot].argument;
-  m.kind = table[slot].kind;
 
   s.set_colours(15, 4);
   write_at(s, first_slot_row + slot, 2, table[slot].name);

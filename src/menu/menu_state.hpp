@@ -1,14 +1,12 @@
-// The menu's state: the highlighted slot and what RETURN there acts on,
-// rewritten each time a slot becomes the highlighted one.
+// The menu's state: the highlighted slot, rewritten each time a slot
+// becomes the highlighted one. What RETURN there acts on is the table's
+// entry for it.
 #pragma once
-
-#include <string>
 
 namespace loramenu {
 
 struct MenuState {
   int slot = 0;
-  std::string argument, kind;
 };
 
 }  // namespace loramenu
