@@ -416,18 +416,21 @@ bool same_ignoring_case(std::string_view a, std::string_view b) {
                                             [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The last component of a name as written.
+std::string_view written_file_part(std::string_view name) {
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos) return name.substr(separator + 1);
+  if (name.size() >= 2 && name[1] == ':') return name.substr(2);
+  return name;
+}
+
 // For a name that found no file: a host file in the directory it names
 // whose own name it is, ignoring case, and the DOS name that reaches that
 // file (its short alias, for a long name).
 std::optional<OtherName> reachable_name(InputFiles& files, WatchedFiles& watched,
                                         const std::string& name) {
-  const std::size_t separator = name.find_last_of("\\/");
-  std::string directory_part;
-  if (separator != std::string::npos)
-    directory_part = name.substr(0, separator + 1);
-  else if (name.size() >= 2 && name[1] == ':')
-    directory_part = name.substr(0, 2);
-  const std::string wanted = name.substr(directory_part.size());
+  const std::string wanted(written_file_part(name));
+  const std::string directory_part = name.substr(0, name.size() - wanted.size());
   if (wanted.empty()) return std::nullopt;
 
   std::string host_directory;
@@ -467,14 +470,6 @@ std::optional<OtherName> reachable_name(InputFiles& files, WatchedFiles& watched
     if (!forms[i].name.empty() && forms[i].name != *written && fold_component(names[i]) == written)
       return other(i);
   return std::nullopt;
-}
-
-// The last component of a name as written.
-std::string_view written_file_part(std::string_view name) {
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string_view::npos) return name.substr(separator + 1);
-  if (name.size() >= 2 && name[1] == ':') return name.substr(2);
-  return name;
 }
 
 // A file beside the one opened whose own name is the name written, letter
