@@ -24,6 +24,13 @@ std::vector<std::string_view> split_components(std::string_view path) {
   return components;
 }
 
+// The components of a DOS path after its drive and root.
+std::vector<std::string_view> path_components(std::string_view dos_path) {
+  std::string_view rest = dos_path.substr(std::min<std::size_t>(2, dos_path.size()));
+  if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
+  return split_components(rest);
+}
+
 std::string join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
   std::string path = directory;
@@ -56,12 +63,6 @@ std::optional<std::string> match_component(std::span<const std::string> host_nam
   if (const std::optional<std::size_t> found = find_dos_form(host_names, component))
     return host_names[*found];
   return std::nullopt;
-}
-
-std::vector<std::string_view> path_components(std::string_view dos_path) {
-  std::string_view rest = dos_path.substr(std::min<std::size_t>(2, dos_path.size()));
-  if (!rest.empty() && is_separator(rest.front())) rest.remove_prefix(1);
-  return split_components(rest);
 }
 
 OpenedFile open_dos_path(FileService& files, std::string_view dos_path) {
