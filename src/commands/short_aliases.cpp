@@ -92,8 +92,8 @@ bool may_start_stem(std::string_view name, char first) {
   return true;
 }
 
-// What an alias is made of, read back from one: the stem it keeps, the
-// number of digits after its "~" and its extension.
+// What an alias is made of, read back from one: the stem it keeps before
+// its "~" and its extension.
 struct AliasShape {
   std::string_view prefix;
   std::string_view extension;
