@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/utf8_char.hpp"
-
 namespace loramenu {
 
 // How much of the start of a file decides whether it is UTF-8.
