@@ -5,8 +5,6 @@
 // the errors of reading come out (a corrupt stream as a read error); a
 // UTF-8 text's lines are the codes of its lines read byte for byte; and the
 // bytes compressed with zlib read exactly as the bytes themselves.
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -18,12 +16,14 @@
 #include "commands/utf8_text.hpp"
 #include "errors/jumps.hpp"
 #include "memory_file.hpp"
+#include "support/gzip.hpp"
 
 namespace {
 
 using namespace loramenu;
 
 using fuzzing::MemoryFile;
+using testing::gzip;
 
 struct Outcome {
   TextForm form;
@@ -51,20 +51,6 @@ Outcome read_document(std::string_view data, bool settle) {
   return out;
 }
 
-std::string gzip(std::string_view text) {
-  z_stream z{};
-  if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK) __builtin_trap();
-  std::string out(deflateBound(&z, text.size()) + 64, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  if (deflate(&z, Z_FINISH) != Z_STREAM_END) __builtin_trap();
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
@@ -81,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 
   if (!first.form.compressed) {
     // Compressed, the same text reads the same way.
-    const Outcome compressed = read_document(gzip(data), true);
+    const Outcome compressed = read_document(gzip(std::string(data)), true);
     if (!compressed.form.compressed || compressed.form.utf8 != first.form.utf8 ||
         compressed.lines != first.lines || compressed.error != first.error)
       __builtin_trap();
