@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "commands/dos_lens.hpp"
+#include "commands/input_files.hpp"
 #include "commands/short_aliases.hpp"
 #include "commands/utf8_text.hpp"
-#include "commands/input_files.hpp"
 #include "host/real_file_service.hpp"
 #include "support/fake_file_service.hpp"
 

@@ -178,7 +178,8 @@ QuoteLook look_at_quotes(std::string_view raw, bool whole) {
   }
   const auto quotes = std::count(text.begin(), text.end(), '"');
   if (quotes % 2 == 1 && end != std::string_view::npos && raw[end] == ',')
-    return {QuoteSlip::QuoteInsideField, i + text.rfind('"'), std::string(text.substr(text.rfind('"')))};
+    return {QuoteSlip::QuoteInsideField, i + text.rfind('"'),
+            std::string(text.substr(text.rfind('"')))};
   return {};
 }
 
@@ -623,8 +624,9 @@ void Checker::check_layout(const Walk& walk) {
   std::size_t complete = 0;
   std::size_t joins = 0;
   for (const RecordRead& record : walk.records)
-    joins += static_cast<std::size_t>(std::count_if(
-        record.fields.begin(), record.fields.end(), [](const FieldRead& f) { return f.joined_at; }));
+    joins +=
+        static_cast<std::size_t>(std::count_if(record.fields.begin(), record.fields.end(),
+                                               [](const FieldRead& f) { return f.joined_at; }));
   bool cause_told = false;
   // A quote left open by the field before: this field's odd quote closes
   // it, and the slip is that field's.
@@ -725,8 +727,7 @@ void Checker::check_quotes(std::size_t r, const RecordRead& record, int f) {
           quoted(text, utf8) +
               " after the closing quote is read as the next field, and every later field "
               "moves one place along: " +
-              std::string(quoting_rule) +
-              "; put the whole field in double quotes, or none of it");
+              std::string(quoting_rule) + "; put the whole field in double quotes, or none of it");
       return;
     case QuoteSlip::DroppedAfterClosingQuote:
       add(Severity::Warning, field.quotes_at, r + 1, f,
@@ -919,9 +920,7 @@ CheckReport Checker::run() {
     text += note ? "  " + file_shown() : file_shown();
     if (problem.at)
       text += ':' + std::to_string(problem.at->line) + ':' + std::to_string(problem.at->column);
-    text += note ? ": note: "
-           : problem.severity == Severity::Error ? ": error: "
-                                                  : ": warning: ";
+    text += note ? ": note: " : problem.severity == Severity::Error ? ": error: " : ": warning: ";
     if (problem.record != 0) {
       text += "record " + std::to_string(problem.record);
       if (problem.field)
