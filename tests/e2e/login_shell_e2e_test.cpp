@@ -47,16 +47,6 @@ std::optional<pid_t> wait_for_sleep(pid_t program) {
   return std::nullopt;
 }
 
-::testing::AssertionResult wait_state(pid_t pid, char state) {
-  const auto deadline = Clock::now() + default_timeout;
-  while (Clock::now() < deadline) {
-    if (const auto now = process_state(pid); now && now->state == state)
-      return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ::testing::AssertionFailure() << "process " << pid << " never reached state " << state;
-}
-
 // As sshd leaves a login shell or a ForceCommand: nothing there would
 // continue a stopped program, so the program is not stopped, and the
 // command it runs is continued at once.
@@ -115,8 +105,8 @@ TEST(LoginShell, UnderAJobControlShellCtrlZStopsBothAndFgBringsThemBack) {
   const std::optional<pid_t> sleeping = wait_for_sleep(program);
   ASSERT_TRUE(sleeping) << "the command never started\n" << pty.dump();
   pty.type("\x1a");
-  ASSERT_TRUE(wait_state(*sleeping, 'T'));
-  ASSERT_TRUE(wait_state(program, 'T'));
+  ASSERT_TRUE(wait_for_state(*sleeping, 'T'));
+  ASSERT_TRUE(wait_for_state(program, 'T'));
   ASSERT_TRUE(pty.wait_until(
       [](const LibvtermTerminal& t) {
         for (int row = 1; row <= t.rows(); ++row)

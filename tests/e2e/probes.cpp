@@ -170,6 +170,16 @@ void force_wait_reading(std::optional<WaitReading> reading) { forced_reading = r
   return wait_until_waiting_again(pid, -1, timeout);
 }
 
+::testing::AssertionResult wait_for_state(pid_t pid, char state, Timeout timeout) {
+  const auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (const auto now = process_state(pid); now && now->state == state)
+      return ::testing::AssertionSuccess();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ::testing::AssertionFailure() << "process " << pid << " never reached state " << state;
+}
+
 std::string hostile_bytes() {
   const std::string esc = "\x1b", bel = "\a", st = "\x1b\\";
   std::string csi_flood = esc + "[";

@@ -35,6 +35,10 @@ long main_thread_switches(pid_t pid);
 ::testing::AssertionResult wait_until_waiting_again(pid_t pid, long switches,
                                                     Timeout timeout = default_timeout);
 
+// The process reaches the state /proc gives as `state` ('T' stopped, 'S'
+// sleeping, ...).
+::testing::AssertionResult wait_for_state(pid_t pid, char state, Timeout timeout = default_timeout);
+
 // What the wait is read from, best first. The probes take the best that
 // /proc gives them; a test can force a lesser one to show that it works,
 // and LORAMENU_E2E_WAIT_READING (system-call, kernel-function, sleep-only)

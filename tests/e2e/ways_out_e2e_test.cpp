@@ -184,16 +184,6 @@ struct Running {
   return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult wait_state(pid_t pid, char state) {
-  const auto deadline = Clock::now() + default_timeout;
-  while (Clock::now() < deadline) {
-    const auto now = process_state(pid);
-    if (now && now->state == state) return ::testing::AssertionSuccess();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return ::testing::AssertionFailure() << "the program never reached state " << state;
-}
-
 // ---------------------------------------------------------------------------
 // Ending signals
 
@@ -282,10 +272,10 @@ TEST(WaysOut, KeyboardSignalsWhileACommandRunsGoToTheCommand) {
 
   ASSERT_TRUE(run.reach(State::Command));
   run.session.send_keys("C-z");
-  ASSERT_TRUE(wait_state(run.child, 'T'));
-  ASSERT_TRUE(wait_state(run.pid, 'T'));
+  ASSERT_TRUE(wait_for_state(run.child, 'T'));
+  ASSERT_TRUE(wait_for_state(run.pid, 'T'));
   ASSERT_TRUE(run.session.continue_job());
-  ASSERT_TRUE(wait_state(run.child, 'S'));
+  ASSERT_TRUE(wait_for_state(run.child, 'S'));
   run.session.send_keys("C-c");
   ASSERT_TRUE(run.session.wait_until(menu_ready, "the menu after the stop"));
   EXPECT_EQ(run.session.program_pid(), run.pid);
@@ -397,7 +387,7 @@ TEST_P(JobControl, StopGivesTheTerminalBackAndContinueRepaints) {
   const Screen before = run.session.capture();
 
   ASSERT_EQ(kill(run.pid, SIGTSTP), 0);
-  ASSERT_TRUE(wait_state(run.pid, 'T'));
+  ASSERT_TRUE(wait_for_state(run.pid, 'T'));
   // While it is stopped the terminal is the shell's again.
   const std::string tty = pane_tty(run.session);
   EXPECT_EQ(stty_of(tty), run.session.stty_before());
