@@ -33,7 +33,7 @@ bool ArrowEvents::accept(KeyText key) {
     events_[index(*arrow)].latch = true;
     return false;
   }
-  if (system_ != nullptr && system_->take(key)) return false;
+  if (system_.take(key)) return false;
   // With redirected input the terminal's keys go nowhere.
   const bool kept = !keys_.redirected();
   keys_.push(std::move(key));

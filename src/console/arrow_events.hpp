@@ -25,9 +25,8 @@ enum class Trapping { Off, On, Suspended };
 class ArrowEvents {
  public:
   // system: the pause key and the echo's switch, seen in the same order
-  // as every other key; none, and they are ordinary keys.
-  explicit ArrowEvents(KeyBuffer& keys, SystemKeys* system = nullptr)
-      : keys_(keys), system_(system) {}
+  // as every other key.
+  ArrowEvents(KeyBuffer& keys, SystemKeys& system) : keys_(keys), system_(system) {}
   ArrowEvents(const ArrowEvents&) = delete;
   ArrowEvents& operator=(const ArrowEvents&) = delete;
 
@@ -71,7 +70,7 @@ class ArrowEvents {
   };
 
   std::optional<ArrowEvent> trapped_arrow(const KeyText& key) const;
-  bool paused() const { return system_ != nullptr && system_->paused(); }
+  bool paused() const { return system_.paused(); }
   // A key taken in: a trapped arrow latched, any other key buffered; true
   // when it is in the buffer now.
   bool accept(KeyText key);
@@ -79,7 +78,7 @@ class ArrowEvents {
   void dequeue(ArrowEvent event);
 
   KeyBuffer& keys_;
-  SystemKeys* system_;
+  SystemKeys& system_;
   std::array<Event, 2> events_{};
   std::deque<ArrowEvent> ready_;
   // A trapped arrow of the current read has latched since the program last

@@ -22,8 +22,8 @@ struct Keyboard {
 
   KeyBuffer keys;
   SystemKeys system;
-  ArrowEvents arrows{keys, &system};
-  WakeNews news{keys, arrows, &system};
+  ArrowEvents arrows{keys, system};
+  WakeNews news{keys, arrows, system};
 };
 
 }  // namespace loramenu

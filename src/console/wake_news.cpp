@@ -5,7 +5,7 @@ namespace loramenu {
 void WakeNews::break_pressed() {
   break_request_ = true;
   break_news_ = true;
-  if (system_ != nullptr) system_->break_pressed();
+  system_.break_pressed();
 }
 
 void WakeNews::wake(Wake reason) { (reason == Wake::Resize ? resize_news_ : other_news_) = true; }
@@ -13,9 +13,9 @@ void WakeNews::wake(Wake reason) { (reason == Wake::Resize ? resize_news_ : othe
 std::optional<Wake> WakeNews::take_news() {
   std::optional<Wake> why;
   // A paused program must not spin on what waits for the pause to end.
-  const bool paused = system_ != nullptr && system_->paused();
+  const bool paused = system_.paused();
   if (!paused && keys_.has_news()) why = Wake::Key;
-  if (system_ != nullptr && system_->take_pause_ended()) why = Wake::Key;
+  if (system_.take_pause_ended()) why = Wake::Key;
   if (!paused && arrows_.latched()) why = Wake::Latch;
   if (break_news_) why = Wake::Break;
   if (resize_news_) why = Wake::Resize;

@@ -30,7 +30,7 @@ class WakeNews {
  public:
   // system: while it holds a pause, waiting keys and latched arrows wake
   // no one (they wait for the pause to end), and its end does.
-  WakeNews(KeyBuffer& keys, ArrowEvents& arrows, SystemKeys* system = nullptr)
+  WakeNews(KeyBuffer& keys, ArrowEvents& arrows, SystemKeys& system)
       : keys_(keys), arrows_(arrows), system_(system) {}
   WakeNews(const WakeNews&) = delete;
   WakeNews& operator=(const WakeNews&) = delete;
@@ -73,7 +73,7 @@ class WakeNews {
 
   KeyBuffer& keys_;
   ArrowEvents& arrows_;
-  SystemKeys* system_;
+  SystemKeys& system_;
   bool break_request_ = false;
   // Wake-ups not yet seen by the program: a new break, a resize, a signal.
   bool break_news_ = false;
