@@ -34,10 +34,7 @@ bool ArrowEvents::accept(KeyText key) {
     return false;
   }
   if (system_.take(key)) return false;
-  // With redirected input the terminal's keys go nowhere.
-  const bool kept = !keys_.redirected();
-  keys_.push(std::move(key));
-  return kept;
+  return keys_.push(std::move(key));
 }
 
 void ArrowEvents::keys_read(const std::vector<KeyText>& keys, bool continues_read) {

@@ -33,8 +33,10 @@ void KeyBuffer::input_byte(std::uint8_t byte) {
 
 void KeyBuffer::input_ended() { input_ended_ = true; }
 
-void KeyBuffer::push(KeyText key) {
-  if (!redirected_) buffer_.push_back(std::move(key));
+bool KeyBuffer::push(KeyText key) {
+  if (redirected_) return false;
+  buffer_.push_back(std::move(key));
+  return true;
 }
 
 KeyText KeyBuffer::take_held() {

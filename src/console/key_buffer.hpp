@@ -42,8 +42,9 @@ class KeyBuffer {
   // ---- the arrow events, which route the keys of a read ----
 
   // A typed key goes to the buffer (nowhere, when keys come from
-  // redirected input: only the trapped arrows come from the terminal then).
-  void push(KeyText key);
+  // redirected input: only the trapped arrows come from the terminal then);
+  // true when it is kept.
+  bool push(KeyText key);
   // A key waits behind a paced press, in order.
   void hold(KeyText key) { held_.push_back(std::move(key)); }
   bool holds_keys() const { return !held_.empty(); }
