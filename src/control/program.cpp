@@ -148,9 +148,9 @@ std::optional<KeyText> Program::wait_key(CursorShape shape) {
     // way out of the wait.
     console_.set_cursor_shape(CursorShape::Hidden);
     see_to_system_keys();
-    if (keys.key_waiting()) {
-      if (std::optional<KeyText> key = keys.take_key()) return key;
-    }
+    // Keys without a meaning are dropped here too, or they would wake the
+    // wait below at once, for ever.
+    if (std::optional<KeyText> key = keys.take_key()) return key;
     if (keyboard_.news.break_requested()) return std::nullopt;
     if (keys.at_end_of_input()) raise_failure(err::input_past_end);
     console_.set_cursor_shape(shape);

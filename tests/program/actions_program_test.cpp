@@ -103,6 +103,21 @@ TEST(ActionsProgram, AboutPanelAndBackToSlotZero) {
   }()));
 }
 
+TEST(ActionsProgram, KeysWithoutAMeaningAreDroppedWhileALineEntryWaits) {
+  // Ctrl+Up, Alt+Escape and code 253 are no key the entry reads: each must
+  // let the entry sleep again, not wake it over and over with the terminal
+  // left unread.
+  FakeHost fake;
+  fake.command_file(sample_file);
+  fake.up().enter();
+  for (const KeyText& key : {extended_key(ext::ctrl_up), extended_key(1), character_key(253)})
+    fake.press(key);
+  fake.enter();
+  Program program(fake.host());
+  run_program(program);
+  EXPECT_EQ(highlighted_slot(program.screen()), 0) << "the RETURN after them ends the entry";
+}
+
 TEST(ActionsProgram, UnrecognisedKindNoticeLeavesItsSlotBright) {
   FakeHost fake;
   fake.command_file(sample_file);
