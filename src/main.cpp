@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
 
   host::RealPrinter printer(
       host::printer_target(std::getenv("LORAMENU_PRINTER"), started_in),
-      [&reader](int fd, int timeout_ms) { return reader.wait_writable(fd, timeout_ms); });
+      [&reader](int fd, int timeout_ms) { reader.wait_writable(fd, timeout_ms); });
 
   terminal.take_over();
   reader.start();

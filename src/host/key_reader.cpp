@@ -159,16 +159,11 @@ void KeyReader::look() {
 
 void KeyReader::wait(int timeout_ms) { poll_once(timeout_ms); }
 
-bool KeyReader::wait_writable(int fd, int timeout_ms) {
-  if (fd < 0) {
-    poll_once(timeout_ms);
-    return false;
-  }
-  pollfd out{fd, POLLOUT, 0};
-  poll_once(timeout_ms, &out);
-  // A reader gone or a device in error takes nothing, but the write that
+void KeyReader::wait_writable(int fd, int timeout_ms) {
+  // A reader gone or a device in error ends the wait too: the write that
   // follows says why.
-  return out.revents != 0;
+  pollfd out{fd, POLLOUT, 0};
+  poll_once(timeout_ms, fd < 0 ? nullptr : &out);
 }
 
 void KeyReader::poll_once(int timeout_ms, pollfd* extra) {

@@ -47,9 +47,9 @@ class KeyReader {
   // One wait of the poll, until something comes or timeout_ms pass (-1:
   // no end). While paused, only signals and the terminal's end wake it.
   void wait(int timeout_ms = -1);
-  // The same wait, also until fd takes bytes (the printer); true when it
-  // will. With fd -1 it is a wait alone.
-  bool wait_writable(int fd, int timeout_ms);
+  // The same wait, also until fd takes bytes (the printer). With fd -1 it
+  // is a wait alone.
+  void wait_writable(int fd, int timeout_ms);
 
   // The signal that asked the program to end, or 0.
   int termination_signal() const { return termination_; }

@@ -38,9 +38,9 @@ ErrorNumber printer_write_error(int error, bool line_printer);
 class RealPrinter final : public Printer {
  public:
   // wait_writable(fd, ms): waits until fd takes bytes, or ms pass, seeing to
-  // what else comes meanwhile (a child's end among it); true when fd is
-  // ready. With fd -1 it waits for anything.
-  using Wait = std::function<bool(int fd, int timeout_ms)>;
+  // what else comes meanwhile (a child's end among it); the write after it
+  // tells what came of it. With fd -1 it waits for anything.
+  using Wait = std::function<void(int fd, int timeout_ms)>;
   RealPrinter(PrinterTarget target, Wait wait_writable);
   ~RealPrinter() override;
   RealPrinter(const RealPrinter&) = delete;

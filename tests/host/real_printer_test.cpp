@@ -21,13 +21,13 @@ using namespace std::chrono_literals;
 
 // The key reader's wait, as far as a printer needs it: the descriptor, or
 // a moment, whichever comes first.
-bool plain_wait(int fd, int timeout_ms) {
+void plain_wait(int fd, int timeout_ms) {
   if (fd < 0) {
     ::poll(nullptr, 0, timeout_ms < 10 ? timeout_ms : 10);
-    return false;
+    return;
   }
   pollfd out{fd, POLLOUT, 0};
-  return ::poll(&out, 1, timeout_ms) > 0;
+  ::poll(&out, 1, timeout_ms);
 }
 
 class RealPrinterTest : public ::testing::Test {
